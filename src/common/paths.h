@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tenvik {
+
+// Joins with "/", adding none after a part that already ends with one; an
+// absolute part replaces everything before it.
+std::string path_join(const std::vector<std::string>& parts);
+
+// The text before the last "/" ("" when there is none).
+std::string path_parent(const std::string& path);
+
+// The text after the last "/" (empty when the path ends with "/").
+std::string path_last_component(const std::string& path);
+
+bool path_is_absolute(const std::string& path);
+
+// The path made absolute against the working directory and normalised
+// ("." and ".." resolved textually, no trailing "/"), without following links.
+std::string absolute_path(const std::string& path);
+
+// True when a file or directory is present; undeterminable counts as absent.
+bool path_exists(const std::string& path);
+
+}  // namespace tenvik

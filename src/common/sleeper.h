@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+namespace tenvik {
+
+// Fixed waits go through here so that tests can record them instead of waiting.
+class Sleeper {
+public:
+    virtual ~Sleeper() = default;
+    virtual void sleep_seconds(double seconds) = 0;
+};
+
+void sleep_seconds(double seconds);
+
+// Replaces the process-wide sleeper; nullptr restores real waiting.
+void set_sleeper(std::shared_ptr<Sleeper> sleeper);
+
+}  // namespace tenvik

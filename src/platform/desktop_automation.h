@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tenvik {
+
+// A screenshot: rows of tightly packed 8-bit RGB pixels.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+// The desktop automation facility. Coordinates are screen pixels, the grid of
+// the screenshot; operations without a point act at the pointer. Failures are
+// exceptions with a clear text.
+class DesktopAutomation {
+public:
+    virtual ~DesktopAutomation() = default;
+
+    // The whole screen (all monitors).
+    virtual RgbImage screenshot() = 0;
+
+    virtual void move_to(double x, double y, double duration_seconds) = 0;
+    virtual void click() = 0;
+    virtual void double_click() = 0;
+    virtual void right_click() = 0;
+    virtual void mouse_down() = 0;
+    virtual void mouse_up() = 0;
+    // Positive scrolls up; 120 units make one wheel notch.
+    virtual void scroll(int amount) = 0;
+    // Left button down here, move over the duration, release at the end point.
+    virtual void drag_to(double x, double y, double duration_seconds) = 0;
+
+    virtual void key_down(const std::string& key) = 0;
+    virtual void key_up(const std::string& key) = 0;
+    virtual void press(const std::string& key) = 0;
+    // Pressed in order, released in reverse order.
+    virtual void hotkey(const std::vector<std::string>& keys) = 0;
+
+    virtual void set_failsafe(bool enabled) = 0;
+};
+
+// The process-wide facility, made on first use from the system's backend.
+DesktopAutomation& desktop_automation();
+
+// Replaces the process-wide facility (tests install a recording stand-in);
+// nullptr goes back to the system's backend on next use.
+void set_desktop_automation(std::shared_ptr<DesktopAutomation> facility);
+
+// The system's own backend.
+std::shared_ptr<DesktopAutomation> make_native_desktop_automation();
+
+}  // namespace tenvik

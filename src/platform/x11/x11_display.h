@@ -1,0 +1,27 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace tenvik::x11 {
+
+// Opens a connection to the display named by DISPLAY; throws with a clear text
+// when that fails.
+Display* open_display_or_throw();
+
+// X errors of requests made between begin and end on the calling thread are
+// recorded instead of ending the process.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display);
+    ~ErrorTrap();
+    // Syncs with the server and reports whether an error arrived since construction.
+    bool failed();
+    int error_code() const;
+
+private:
+    Display* display_;
+};
+
+}  // namespace tenvik::x11

@@ -1,0 +1,17 @@
+#include <iostream>
+
+#include "common/log_print.h"
+#include "common/sleeper.h"
+#include "screen/cv_shot_doubao.h"
+
+int main() {
+    tenvik::sleep_seconds(5);
+    tenvik::log_print("=== OpenCV 截屏工具 ===");
+    try {
+        tenvik::capture_screen_and_save();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "screen/screen_capture.h"
+
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "common/local_time.h"
+#include "common/log_print.h"
+#include "common/paths.h"
+#include "platform/desktop_automation.h"
+#include "screen/screen_paths.h"
+
+namespace tenvik {
+
+namespace {
+
+cv::Mat screenshot_as_bgr() {
+    RgbImage screenshot = desktop_automation().screenshot();
+    cv::Mat rgb(screenshot.height, screenshot.width, CV_8UC3, screenshot.pixels.data());
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+}  // namespace
+
+std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>& save_path, bool optimize_for_speed,
+                                                int max_png) {
+    std::string path = resolve_screen_path(save_path, "screen.png");
+    std::string created = create_parent_directory(path);
+    if (!created.empty() && !optimize_for_speed) log_print("创建文件夹:", created);
+
+    double scale = 1.0;
+    try {
+        double start_time = 0;
+        if (!optimize_for_speed) {
+            log_print("正在执行截屏...");
+            start_time = monotonic_seconds();
+        }
+        cv::Mat image = screenshot_as_bgr();
+        if (optimize_for_speed) {
+            int max_edge = std::max(image.rows, image.cols);
+            if (max_edge > max_png) {
+                scale = static_cast<double>(max_png) / max_edge;
+                cv::Mat shrunk;
+                cv::resize(image, shrunk, cv::Size(), scale, scale);
+                image = shrunk;
+            }
+        }
+        std::vector<int> parameters;
+        if (optimize_for_speed) parameters = {cv::IMWRITE_PNG_COMPRESSION, 1};
+        bool success = cv::imwrite(path, image, parameters);
+        if (!success) {
+            log_print("保存图像失败");
+            return {false, scale};
+        }
+        if (!optimize_for_speed) {
+            double file_size = static_cast<double>(std::filesystem::file_size(path)) / 1024;
+            log_print("截屏成功！");
+            log_print("保存路径:", absolute_path(path));
+            log_print("图像尺寸:", image.cols, "x", image.rows, "像素");
+            log_print("文件大小:", format_fixed2(file_size), "KB");
+            log_print("处理耗时:", format_fixed2(monotonic_seconds() - start_time), "秒");
+        }
+        return {true, scale};
+    } catch (const std::exception& e) {
+        log_print("截屏过程中发生错误:", e.what());
+        return {false, scale};
+    }
+}
+
+}  // namespace tenvik

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tenvik {
+
+// Captures the whole screen, shrinks it (when optimising) so that its longer
+// edge is at most max_png, and writes it. Returns (written, scale) where scale
+// is screenshot pixels per screen pixel. Throws only when the directory cannot
+// be created; other failures print their message and return false.
+std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>& save_path = std::nullopt,
+                                                bool optimize_for_speed = true, int max_png = 1280);
+
+}  // namespace tenvik

@@ -1,0 +1,163 @@
+#include "settings/config.h"
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/log_print.h"
+#include "common/paths.h"
+#include "platform/desktop_automation.h"
+#include "settings/mac_app_utils.h"
+
+namespace tenvik {
+
+const Json DEFAULT_CONFIG = Json::parse(R"({
+    "api_config": {
+        "api_key": "",
+        "base_url": "https://ark.cn-beijing.volces.com/api/v3",
+        "model_name": "doubao-seed-1-6-vision-250815"
+    },
+    "ai_config": {
+        "enable_thinking": false,
+        "thinking_type": "disabled",
+        "vl_high_resolution_images": true
+    },
+    "execution_config": {
+        "max_visual_model_iterations": 80,
+        "default_max_iterations": 15
+    },
+    "screenshot_config": {
+        "optimize_for_speed": true,
+        "max_png": 1280,
+        "input_path": "imgs/screen.png",
+        "output_path": "imgs/screen_label.png"
+    },
+    "mouse_config": {
+        "move_duration": 0.1,
+        "failsafe": false
+    }
+})");
+
+Json API_CONFIG;
+Json AI_CONFIG;
+Json EXECUTION_CONFIG;
+Json SCREENSHOT_CONFIG;
+Json MOUSE_CONFIG;
+
+namespace {
+
+StartupValues fixed_startup_values;
+
+struct SectionSlot {
+    const char* name;
+    Json* active;
+};
+
+const std::array<SectionSlot, 5> kSections{{
+    {"api_config", &API_CONFIG},
+    {"ai_config", &AI_CONFIG},
+    {"execution_config", &EXECUTION_CONFIG},
+    {"screenshot_config", &SCREENSHOT_CONFIG},
+    {"mouse_config", &MOUSE_CONFIG},
+}};
+
+// Empty in the sense of a falsy value: null, false, 0, "", [] or {}.
+bool counts_as_empty(const Json& value) {
+    if (value.is_null()) return true;
+    if (value.is_boolean()) return !value.get<bool>();
+    if (value.is_number()) return value.get<double>() == 0.0;
+    if (value.is_string() || value.is_array() || value.is_object()) return value.empty();
+    return false;
+}
+
+void select_sections(const std::optional<Json>& loaded) {
+    bool use_defaults = !loaded || counts_as_empty(*loaded);
+    for (const SectionSlot& slot : kSections) {
+        const Json* chosen = &DEFAULT_CONFIG.at(slot.name);
+        if (!use_defaults) {
+            auto member = loaded->find(slot.name);
+            // A section that is not an object counts as missing.
+            if (member != loaded->end() && member->is_object()) chosen = &*member;
+        }
+        *slot.active = *chosen;
+    }
+}
+
+// On a packaged macOS application relative screenshot paths point into the bundle.
+void fix_mac_paths(bool announce) {
+    if (!is_mac_app()) return;
+    struct PathKey {
+        const char* key;
+        const char* message;
+    };
+    for (const PathKey& path_key : {PathKey{"input_path", "Mac App环境，修改输入路径为:"},
+                                    PathKey{"output_path", "Mac App环境，修改输出路径为:"}}) {
+        auto member = SCREENSHOT_CONFIG.find(path_key.key);
+        if (member == SCREENSHOT_CONFIG.end() || !member->is_string()) continue;
+        std::string value = member->get<std::string>();
+        if (path_is_absolute(value)) continue;
+        std::string resolved = get_resource_file_path(value);
+        *member = resolved;
+        if (announce) log_print(path_key.message, resolved);
+    }
+}
+
+const Json& startup_value(const Json& section, const char* section_name, const char* key) {
+    auto member = section.find(key);
+    if (member == section.end()) {
+        throw std::runtime_error(std::string("配置文件的 ") + section_name + " 缺少必需的键 " + key);
+    }
+    return *member;
+}
+
+}  // namespace
+
+std::optional<Json> load_config(const std::string& config_path_argument) {
+    std::string config_path = config_path_argument;
+    if (is_mac_app()) {
+        config_path = get_resource_file_path(config_path);
+        log_print("检测到Mac App环境，使用资源包中的配置文件:", config_path);
+    }
+    try {
+        std::ifstream file(config_path, std::ios::binary);
+        if (!file) throw std::runtime_error("无法打开文件: " + config_path);
+        std::stringstream content;
+        content << file.rdbuf();
+        Json parsed = Json::parse(content.str());
+        if (!parsed.is_object() && !counts_as_empty(parsed)) {
+            throw std::runtime_error("配置文件的顶层不是JSON对象: " + config_path);
+        }
+        log_print("成功加载配置文件:", config_path);
+        return parsed;
+    } catch (const std::exception& e) {
+        log_print("加载配置文件失败:", e.what());
+        return std::nullopt;
+    }
+}
+
+void reload_config() {
+    select_sections(load_config());
+    fix_mac_paths(false);
+}
+
+void init_settings_at_startup() {
+    select_sections(load_config());
+    fix_mac_paths(true);
+
+    const Json& failsafe = startup_value(MOUSE_CONFIG, "mouse_config", "failsafe");
+    const Json& move_duration = startup_value(MOUSE_CONFIG, "mouse_config", "move_duration");
+    const Json& max_iterations = startup_value(EXECUTION_CONFIG, "execution_config", "default_max_iterations");
+    if (!failsafe.is_boolean()) throw std::runtime_error("配置文件的 mouse_config.failsafe 必须是 true 或 false");
+    if (!move_duration.is_number()) throw std::runtime_error("配置文件的 mouse_config.move_duration 必须是数字");
+    if (!max_iterations.is_number_integer()) {
+        throw std::runtime_error("配置文件的 execution_config.default_max_iterations 必须是整数");
+    }
+    desktop_automation().set_failsafe(failsafe.get<bool>());
+    fixed_startup_values.move_duration = move_duration.get<double>();
+    fixed_startup_values.default_max_iterations = max_iterations.get<long long>();
+}
+
+const StartupValues& startup_values() { return fixed_startup_values; }
+
+}  // namespace tenvik

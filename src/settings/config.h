@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/json.h"
+
+namespace tenvik {
+
+// The built-in defaults: five sections.
+extern const Json DEFAULT_CONFIG;
+
+// The active sections, replaced whole by every load. Read key by key at the
+// moment of use; a missing key fails there.
+extern Json API_CONFIG;
+extern Json AI_CONFIG;
+extern Json EXECUTION_CONFIG;
+extern Json SCREENSHOT_CONFIG;
+extern Json MOUSE_CONFIG;
+
+// The parsed settings file, or nullopt (after its message) when it cannot be
+// read or parsed, or holds a non-empty value other than an object.
+std::optional<Json> load_config(const std::string& config_path = "config.json");
+
+// Loads the file again and replaces the five active sections.
+void reload_config();
+
+// The values fixed once at start-up.
+struct StartupValues {
+    double move_duration = 0.1;
+    long long default_max_iterations = 15;
+};
+
+// Loads the settings, announces the macOS path fix-ups, sets the fail-safe
+// switch and fixes the start-up values. Throws when a start-up key is missing
+// or of the wrong kind, naming it.
+void init_settings_at_startup();
+
+const StartupValues& startup_values();
+
+}  // namespace tenvik
