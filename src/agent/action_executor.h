@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/json.h"
+
+namespace tenvik {
+
+// The one listener told each mapped target point (screen pixels), on the
+// run's thread, before the pointer moves there.
+using CoordinateCallback = std::function<void(double x, double y)>;
+
+// Replaces the listener; an empty function removes it.
+void set_coordinate_callback(CoordinateCallback callback);
+
+// A number limited to -100000 ... 100000; anything else unchanged.
+Json validate_coordinate(const Json& coord);
+
+// A new point [x, y] or point pair [[x1, y1], [x2, y2]] cut to two values per
+// point, each validated. Throws when there are too few points or values.
+Json fix_coordinates(const Json& coords);
+
+struct ActionResult {
+    std::string action_str;  // description lines, each ending in "\n"
+    Json mapped_coordinates;  // [x, y], [[x1, y1], [x2, y2]], or null
+};
+
+// Carries out one step reply's action. duration defaults to the pointer
+// duration fixed at start-up. Failures other than the listener's are exceptions.
+ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
+                                       std::optional<double> duration = std::nullopt, double scale = 1.0);
+
+}  // namespace tenvik

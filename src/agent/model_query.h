@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tenvik {
+
+// Asks the vision model for the next step with the current screenshot.
+// nullopt when a soft precondition fails (no screenshot, unreadable image,
+// no API key) or the reply carries no text; other failures are exceptions.
+std::optional<std::string> get_next_element(const std::string& user_content);
+
+// "data:image/png;base64,..." of a fresh PNG encoding of the image, or nullopt
+// (after its message) when it cannot be read or encoded.
+std::optional<std::string> read_local_image(const std::string& image_path);
+
+}  // namespace tenvik
