@@ -6,6 +6,7 @@
 
 #include "agent/hotkey_keys.h"
 #include "common/log_print.h"
+#include "common/paths.h"
 #include "common/sleeper.h"
 #include "common/text_form.h"
 #include "platform/clipboard.h"
@@ -32,7 +33,10 @@ struct ScreenshotSize {
 
 // The size of the screenshot the model was sent; none when it cannot be read.
 ScreenshotSize screenshot_size() {
-    cv::Mat image = cv::imread(SCREENSHOT_CONFIG.at("input_path").get<std::string>(), cv::IMREAD_COLOR);
+    std::string path = SCREENSHOT_CONFIG.at("input_path").get<std::string>();
+    // Checked first so that a missing file does not make OpenCV warn on the console.
+    if (!path_exists(path)) return {};
+    cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
     if (image.empty()) return {};
     return {image.cols, image.rows};
 }
