@@ -17,10 +17,7 @@
 #include "support/recording_sleeper.h"
 #include "support/scoped_directory.h"
 #include "support/virtual_display.h"
-
-// After gtest, whose internals have a type named like Xlib's None macro.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "support/x11_pointer.h"
 
 namespace tenvik {
 namespace {
@@ -32,6 +29,9 @@ using Lines = std::vector<std::string>;
 constexpr double kScale = 0.5;
 constexpr double kDuration = 0.02;
 const Json kTarget = Json::array({250, 750});
+// The modifier bits of the core protocol, as the probe prints them.
+constexpr unsigned kShiftMask = 1;
+constexpr unsigned kControlMask = 4;
 
 // The real X11 facility and clipboard on an Xvfb of our own, driving the probe
 // window that covers the screen; the executor's fixed waits are only recorded.
@@ -54,15 +54,12 @@ protected:
         SCREENSHOT_CONFIG = Json{{"input_path", directory_.file("screen.png")}};
         set_sleeper(std::make_shared<testing::RecordingSleeper>(std::make_shared<testing::OperationRecord>()));
         set_os_name("Linux");
-        connection_ = XOpenDisplay(nullptr);
-        ASSERT_NE(connection_, nullptr);
         probe_ = std::make_unique<InputProbe>();
     }
 
     void TearDown() override {
         desktop_automation().set_failsafe(false);
         probe_.reset();
-        XCloseDisplay(connection_);
         set_sleeper(nullptr);
         SCREENSHOT_CONFIG = saved_screenshot_config_;
     }
@@ -71,19 +68,8 @@ protected:
         return move_mouse_to_coordinates(coordinates, action, text, kDuration, kScale);
     }
 
-    std::pair<int, int> pointer() {
-        Window root, child;
-        int x, y, window_x, window_y;
-        unsigned mask;
-        XQueryPointer(connection_, DefaultRootWindow(connection_), &root, &child, &x, &y, &window_x, &window_y, &mask);
-        return {x, y};
-    }
-
-    // Moves the pointer as the user would, from a connection of our own.
-    void user_moves_pointer_to(int x, int y) {
-        XTestFakeMotionEvent(connection_, -1, x, y, CurrentTime);
-        XSync(connection_, False);
-    }
+    std::pair<int, int> pointer() { return testing::pointer_position(); }
+    void user_moves_pointer_to(int x, int y) { testing::move_pointer_as_user(x, y); }
 
     long count(const std::string& line) {
         return std::count(probe_->lines().begin(), probe_->lines().end(), line);
@@ -93,7 +79,6 @@ protected:
     testing::CoutCapture output_;
     testing::TemporaryDirectory directory_;
     Json saved_screenshot_config_;
-    Display* connection_ = nullptr;
     std::unique_ptr<InputProbe> probe_;
 };
 
@@ -137,8 +122,8 @@ TEST_F(RealInputTest, ChordPressesInOrderAndReleasesInReverse) {
     Lines lines = probe_->lines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "key Control_L 0");
-    EXPECT_EQ(lines[1], "key Shift_L " + std::to_string(ControlMask));
-    EXPECT_EQ(lines[2], "key A " + std::to_string(ControlMask | ShiftMask));
+    EXPECT_EQ(lines[1], "key Shift_L " + std::to_string(kControlMask));
+    EXPECT_EQ(lines[2], "key A " + std::to_string(kControlMask | kShiftMask));
     EXPECT_EQ(Lines(lines.begin() + 3, lines.end()), Lines({"keyup A", "keyup Shift_L", "keyup Control_L"}));
 }
 
@@ -146,7 +131,7 @@ TEST_F(RealInputTest, CapitalLetterIsTypedWithShift) {
     desktop_automation().press("A");
     desktop_automation().press("7");
     ASSERT_TRUE(probe_->wait_for("keyup 7"));
-    EXPECT_EQ(count("key A " + std::to_string(ShiftMask)), 1);
+    EXPECT_EQ(count("key A " + std::to_string(kShiftMask)), 1);
     EXPECT_EQ(count("key 7 0"), 1);
 }
 
