@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -20,11 +21,22 @@ constexpr char object_pattern[] =
     R"(\{\s*"(?:[^"\\]|\\.)*"\s*:\s*(?:"(?:[^"\\]|\\.)*"|\d+\.?\d*|true|false|null|\[.*?\]|\{.*?\})\s*)"
     R"((?:,\s*"(?:[^"\\]|\\.)*"\s*:\s*(?:"(?:[^"\\]|\\.)*"|\d+\.?\d*|true|false|null|\[.*?\]|\{.*?\})\s*)*\})";
 
-// Work limits of one match attempt. Genuine replies need a tiny fraction of
-// them; a crafted reply that needs more is treated as having no match.
+// Work limits. PCRE2's own limits bound one match attempt; the scan as a whole
+// is bounded by counting the steps of the matcher (automatic callouts) against
+// one budget, since a reply can hold many matches each costly to reach. A
+// genuine reply needs a tiny fraction of either; a crafted one that needs more
+// counts as having no match.
 constexpr std::uint32_t match_limit = 1'000'000;
 constexpr std::uint32_t depth_limit = 10'000;
 constexpr std::size_t jit_stack_size = 4 * 1024 * 1024;
+constexpr std::uint64_t scan_step_budget = 20'000'000;
+
+int count_step(pcre2_callout_block*, void* remaining_steps) {
+    auto& remaining = *static_cast<std::uint64_t*>(remaining_steps);
+    if (remaining == 0) return PCRE2_ERROR_MATCHLIMIT;
+    --remaining;
+    return 0;
+}
 
 template <typename T, void (*Free)(T*)>
 struct Deleter {
@@ -47,7 +59,7 @@ const pcre2_code* compiled_object_pattern() {
         int error_code = 0;
         PCRE2_SIZE error_offset = 0;
         Code compiled(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(object_pattern), PCRE2_ZERO_TERMINATED,
-                                    PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_MATCH_INVALID_UTF, &error_code,
+                                    PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL | PCRE2_MATCH_INVALID_UTF | PCRE2_AUTO_CALLOUT, &error_code,
                                     &error_offset, nullptr));
         if (!compiled) throw std::logic_error("reply object pattern does not compile");
         pcre2_jit_compile(compiled.get(), PCRE2_JIT_COMPLETE);
@@ -71,6 +83,8 @@ std::optional<std::string_view> longest_object_match(std::string_view text) {
     pcre2_set_match_limit(context.get(), match_limit);
     pcre2_set_depth_limit(context.get(), depth_limit);
     pcre2_jit_stack_assign(context.get(), nullptr, jit_stack.get());
+    std::uint64_t remaining_steps = scan_step_budget;
+    pcre2_set_callout(context.get(), count_step, &remaining_steps);
 
     std::optional<std::string_view> longest;
     std::size_t longest_length = 0;
