@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tenvik {
@@ -18,5 +19,8 @@ std::size_t utf8_code_point_count(std::string_view text);
 
 // Offset of the first byte of text that is not well-formed UTF-8, or text.size().
 std::size_t utf8_valid_prefix_length(std::string_view text);
+
+// Appends the UTF-8 form of a code point (not a surrogate, at most U+10FFFF).
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace tenvik
