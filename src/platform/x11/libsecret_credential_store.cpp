@@ -22,12 +22,11 @@ namespace {
 constexpr unsigned kCancelGraceMilliseconds = 2000;
 
 // Only the two attributes, not the schema name, select the entry, so items
-// written by secret-tool or other keyring clients are found. The schema name is
-// the one secret-tool uses, so that storing replaces such an item in place.
+// written by secret-tool or other keyring clients are found.
 const SecretSchema* credential_schema() {
     static const SecretSchema schema = [] {
         SecretSchema made{};
-        made.name = "org.freedesktop.Secret.Generic";
+        made.name = "org.tenvik.Credential";
         made.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
         made.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         made.attributes[1] = {"username", SECRET_SCHEMA_ATTRIBUTE_STRING};
@@ -179,16 +178,25 @@ CredentialOutcome read_credential(const std::string& service, const std::string&
 
 CredentialOutcome write_credential(const std::string& service, const std::string& account, const std::string& secret) {
     std::string label = service + " " + account;
-    return run_bounded(
+    // Stored without a schema name, exactly like secret-tool stores, so that an
+    // entry it wrote under the same two attributes is replaced, not doubled.
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("username"), const_cast<char*>(account.c_str()));
+    SecretValue* value = secret_value_new(secret.c_str(), static_cast<gssize>(secret.size()), "text/plain");
+    CredentialOutcome outcome = run_bounded(
         [&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-            secret_password_store(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), c,
-                                  cb, d, "service", service.c_str(), "username", account.c_str(), nullptr);
+            secret_service_store(nullptr, nullptr, attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), value, c, cb,
+                                 d);
         },
         [](GAsyncResult* result) {
             GError* error = nullptr;
-            secret_password_store_finish(result, &error);
+            secret_service_store_finish(nullptr, result, &error);
             return failure_or(error, {});
         });
+    secret_value_unref(value);
+    g_hash_table_unref(attributes);
+    return outcome;
 }
 
 CredentialOutcome remove_credential(const std::string& service, const std::string& account) {
