@@ -25,16 +25,16 @@ TYPES = {
 }
 
 
-def problems(spec, schema, value, where):
+def problems(api, schema, value, where):
     if "$ref" in schema:
         name = schema["$ref"].split("/")[-1]
-        return problems(spec, spec["components"]["schemas"][name], value, where)
+        return problems(api, api["components"]["schemas"][name], value, where)
     found = []
     for part in schema.get("allOf", []):
-        found += problems(spec, part, value, where)
+        found += problems(api, part, value, where)
     for key in ("anyOf", "oneOf"):
         if key in schema:
-            options = [problems(spec, option, value, where) for option in schema[key]]
+            options = [problems(api, option, value, where) for option in schema[key]]
             if all(options):
                 found.append("%s: matches none of %s: %s" % (where, key, min(options, key=len)))
     kinds = schema.get("type")
@@ -55,25 +55,25 @@ def problems(spec, schema, value, where):
         properties = schema.get("properties", {})
         for name, member in value.items():
             if name in properties:
-                found += problems(spec, properties[name], member, where + "." + name)
+                found += problems(api, properties[name], member, where + "." + name)
             elif isinstance(schema.get("additionalProperties"), dict):
-                found += problems(spec, schema["additionalProperties"], member, where + "." + name)
+                found += problems(api, schema["additionalProperties"], member, where + "." + name)
     if isinstance(value, list):
         if len(value) < schema.get("minItems", 0):
             found.append("%s: fewer than %d items" % (where, schema["minItems"]))
         if "items" in schema:
             for index, item in enumerate(value):
-                found += problems(spec, schema["items"], item, "%s[%d]" % (where, index))
+                found += problems(api, schema["items"], item, "%s[%d]" % (where, index))
     return found
 
 
 def main():
-    spec_path, schema_name, document_path = sys.argv[1:4]
-    with open(spec_path, encoding="utf-8") as file:
-        spec = yaml.load(file, Loader=getattr(yaml, "CSafeLoader", yaml.SafeLoader))
+    api_path, schema_name, document_path = sys.argv[1:4]
+    with open(api_path, encoding="utf-8") as file:
+        api = yaml.load(file, Loader=getattr(yaml, "CSafeLoader", yaml.SafeLoader))
     with open(document_path, encoding="utf-8") as file:
         document = json.load(file)
-    found = problems(spec, spec["components"]["schemas"][schema_name], document, schema_name)
+    found = problems(api, api["components"]["schemas"][schema_name], document, schema_name)
     for problem in found:
         print(problem)
     sys.exit(1 if found else 0)
