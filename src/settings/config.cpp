@@ -1,10 +1,9 @@
 #include "settings/config.h"
 
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "common/json_file.h"
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "platform/desktop_automation.h"
@@ -120,11 +119,8 @@ std::optional<Json> load_config(const std::string& config_path_argument) {
         log_print("检测到Mac App环境，使用资源包中的配置文件:", config_path);
     }
     try {
-        std::ifstream file(config_path, std::ios::binary);
-        if (!file) throw std::runtime_error("无法打开文件: " + config_path);
-        std::stringstream content;
-        content << file.rdbuf();
-        Json parsed = Json::parse(content.str());
+        // The file may hold the API key: its parse errors must not quote it.
+        Json parsed = read_json_file(config_path);
         if (!parsed.is_object() && !counts_as_empty(parsed)) {
             throw std::runtime_error("配置文件的顶层不是JSON对象: " + config_path);
         }
