@@ -147,9 +147,7 @@ std::optional<std::string> first_choice_text(const std::string& body) {
     auto content = message->find("content");
     if (content == message->end() || content->is_null()) return std::nullopt;
     if (!content->is_string()) throw std::runtime_error("模型服务的回复内容不是文本");
-    const std::string& text = content->get_ref<const std::string&>();
-    if (text.empty()) return std::nullopt;
-    return text;
+    return content->get<std::string>();
 }
 
 void initialise_curl_once() {

@@ -56,11 +56,11 @@ TEST_F(ChatClientTest, PostsTheBodyWithTheKeyAndReadsTheFirstChoice) {
     EXPECT_TRUE(sleeper->waits.empty());
 }
 
-TEST_F(ChatClientTest, AMessageWithoutTextGivesNothing) {
-    for (const Json& content : {Json(nullptr), Json("")}) {
-        testing::FakeChatServer server(Json::array({{{"content", content}}}));
-        EXPECT_EQ(ChatClient(kCredentialKey, server.base_url()).complete(Json::object()), std::nullopt);
-    }
+TEST_F(ChatClientTest, AMessageWithoutTextGivesNothingAndAnEmptyTextStaysText) {
+    testing::FakeChatServer without_text(Json::array({{{"content", nullptr}}}));
+    EXPECT_EQ(ChatClient(kCredentialKey, without_text.base_url()).complete(Json::object()), std::nullopt);
+    testing::FakeChatServer empty_text(Json::array({{{"content", ""}}}));
+    EXPECT_EQ(ChatClient(kCredentialKey, empty_text.base_url()).complete(Json::object()), std::string());
 }
 
 TEST_F(ChatClientTest, RepliesTheClientCannotUseAreFailures) {
