@@ -69,7 +69,9 @@ bool counts_as_empty(const Json& value) {
     if (value.is_null()) return true;
     if (value.is_boolean()) return !value.get<bool>();
     if (value.is_number()) return value.get<double>() == 0.0;
-    if (value.is_string() || value.is_array() || value.is_object()) return value.empty();
+    // Json::empty() is false for every text, even "", so texts are asked themselves.
+    if (value.is_string()) return value.get_ref<const std::string&>().empty();
+    if (value.is_array() || value.is_object()) return value.empty();
     return false;
 }
 
