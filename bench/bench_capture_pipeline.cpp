@@ -89,18 +89,19 @@ void run_pipeline_once(const std::string& path, Timings& timings, std::size_t& e
     encoded_size = encoded.size();
 }
 
-// Runs the Python pipeline on the current display; its medians, or empty when it cannot run.
-std::map<std::string, double> run_python(int runs, const std::filesystem::path& scratch) {
+// Runs the Python pipeline on the current display and adds its times; false when it cannot run.
+bool run_python(int runs, const std::filesystem::path& scratch, Timings& timings) {
     const std::string script = std::string(TENVIK_BENCH_DIR) + "/capture_pipeline.py";
     const std::string result_file = (scratch / "python.json").string();
     const std::string command = "/usr/bin/python3 '" + script + "' " + std::to_string(runs) + " '" +
                                 (scratch / "python.png").string() + "' '" + result_file + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) return {};
+    if (std::system(command.c_str()) != 0) return false;
     std::ifstream file(result_file);
-    std::map<std::string, double> medians;
     const tenvik::Json parsed = tenvik::Json::parse(file);
-    for (const auto& [stage, value] : parsed.items()) medians[stage] = value.get<double>();
-    return medians;
+    for (const auto& [stage, values] : parsed.items()) {
+        for (const tenvik::Json& value : values) timings[stage].push_back(value.get<double>());
+    }
+    return true;
 }
 
 void bench_screen(int width, int height, int runs) {
@@ -110,27 +111,34 @@ void bench_screen(int width, int height, int runs) {
     tenvik::testing::TemporaryDirectory scratch;
     const std::string path = scratch.file("screen.png");
 
+    // The two sides take turns, so that a change in the machine's load hits both alike.
+    constexpr int kRounds = 4;
     Timings timings;
+    Timings python;
+    bool python_ran = true;
     std::size_t encoded_size = 0;
     Timings warm_up;
     run_pipeline_once(path, warm_up, encoded_size);
-    for (int i = 0; i < runs; ++i) run_pipeline_once(path, timings, encoded_size);
+    for (int round = 0; round < kRounds; ++round) {
+        int runs_this_round = runs / kRounds + (round < runs % kRounds ? 1 : 0);
+        for (int i = 0; i < runs_this_round; ++i) run_pipeline_once(path, timings, encoded_size);
+        if (python_ran && runs_this_round > 0) python_ran = run_python(runs_this_round, scratch.path(), python);
+    }
     tenvik::set_desktop_automation(nullptr);
-
-    std::map<std::string, double> python = run_python(runs, scratch.path());
 
     std::printf("\n%dx%d, %d runs: file %.0f KB, base64 %.0f KB\n", width, height, runs,
                 static_cast<double>(std::filesystem::file_size(path)) / 1024, encoded_size / 1024.0);
     std::printf("  %-12s %10s %10s %8s\n", "stage", "C++ ms", "Python ms", "ratio");
     for (const std::string& stage : kStages) {
         double ours = median(timings[stage]);
-        if (python.count(stage)) {
-            std::printf("  %-12s %10.2f %10.2f %8.2f\n", stage.c_str(), ours, python[stage], ours / python[stage]);
+        if (python_ran && python.count(stage)) {
+            double theirs = median(python[stage]);
+            std::printf("  %-12s %10.2f %10.2f %8.2f\n", stage.c_str(), ours, theirs, ours / theirs);
         } else {
             std::printf("  %-12s %10.2f %10s %8s\n", stage.c_str(), ours, "-", "-");
         }
     }
-    if (python.empty()) std::printf("  (Python pipeline not run: /usr/bin/python3 with PIL and OpenCV needed)\n");
+    if (!python_ran) std::printf("  (Python pipeline not run: /usr/bin/python3 with PIL and OpenCV needed)\n");
 }
 
 }  // namespace

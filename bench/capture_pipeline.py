@@ -2,7 +2,8 @@
 comparison with bench_capture_pipeline on the same display.
 
 Usage: /usr/bin/python3 capture_pipeline.py RUNS PNG_PATH RESULT_JSON
-Prints the median of each stage and writes them (milliseconds) to RESULT_JSON.
+Prints the median of each stage and writes every run's times (milliseconds)
+per stage to RESULT_JSON.
 """
 import base64
 import json
@@ -59,7 +60,7 @@ def main():
     for stage in STAGES:
         print(f"{stage:12s} {medians[stage]:8.2f} ms")
     with open(result_path, "w", encoding="utf-8") as out:
-        json.dump(medians, out)
+        json.dump(timings, out)
 
 
 if __name__ == "__main__":
