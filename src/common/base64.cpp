@@ -6,25 +6,21 @@ namespace tenvik {
 
 std::string base64_encode(std::string_view bytes) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded;
-    encoded.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t index = 0;
-    for (; index + 3 <= bytes.size(); index += 3) {
-        std::uint32_t group = static_cast<std::uint8_t>(bytes[index]) << 16 |
-                              static_cast<std::uint8_t>(bytes[index + 1]) << 8 |
-                              static_cast<std::uint8_t>(bytes[index + 2]);
-        for (int shift = 18; shift >= 0; shift -= 6) encoded += kAlphabet[(group >> shift) & 0x3F];
+    // A screenshot is about a megabyte per step: write into place, not by appending.
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    auto byte = [&](std::size_t i) {
+        return i < bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) : 0u;
+    };
+    char* target = out.data();
+    for (std::size_t i = 0; i < bytes.size(); i += 3, target += 4) {
+        std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        std::size_t present = bytes.size() - i;
+        target[0] = kAlphabet[group >> 18];
+        target[1] = kAlphabet[(group >> 12) & 63];
+        if (present > 1) target[2] = kAlphabet[(group >> 6) & 63];
+        if (present > 2) target[3] = kAlphabet[group & 63];
     }
-    std::size_t rest = bytes.size() - index;
-    if (rest > 0) {
-        std::uint32_t group = static_cast<std::uint8_t>(bytes[index]) << 16;
-        if (rest == 2) group |= static_cast<std::uint8_t>(bytes[index + 1]) << 8;
-        encoded += kAlphabet[(group >> 18) & 0x3F];
-        encoded += kAlphabet[(group >> 12) & 0x3F];
-        encoded += rest == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
-        encoded += '=';
-    }
-    return encoded;
+    return out;
 }
 
 }  // namespace tenvik

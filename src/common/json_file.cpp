@@ -1,5 +1,7 @@
 #include "common/json_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -8,7 +10,7 @@ namespace tenvik {
 
 Json read_json_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("无法打开文件: " + path);
+    if (!file) throw std::runtime_error("无法打开文件 " + path + ": " + std::strerror(errno));
     std::stringstream content;
     content << file.rdbuf();
     if (file.bad()) throw std::runtime_error("无法读取文件: " + path);

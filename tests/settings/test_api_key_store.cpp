@@ -89,7 +89,7 @@ TEST_F(ApiKeyStoreTest, WithoutASettingsFileNothingIsCreated) {
     EXPECT_FALSE(std::filesystem::exists("config.json"));
     EXPECT_TRUE(read_credential("tenvik", "api_key").secret == std::string(kCredentialKey));
     EXPECT_EQ(output.lines(), (std::vector<std::string>{"尝试加载配置文件: config.json",
-                                                        "加载API密钥失败: 无法打开文件: config.json",
+                                                        "加载API密钥失败: 无法打开文件 config.json: No such file or directory",
                                                         "错误路径: config.json"}));
 }
 
