@@ -117,8 +117,8 @@ void LogWindow::append_log(const QString& text, const QString& log_type) {
     else
         insert_coloured(end, text, log_colour(log_type));
 
+    // Also scrolls so that the cursor is visible.
     log_text_->moveCursor(QTextCursor::End);
-    log_text_->ensureCursorVisible();
 
     log_count_ += static_cast<int>(text.count(QLatin1Char('\n')));
     if (log_count_ > max_log_lines_) trim_oldest_lines();
