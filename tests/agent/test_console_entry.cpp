@@ -1,0 +1,163 @@
+// ctest-labels: e2e net x11
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+#include "settings/config.h"
+#include "support/fake_chat_server.h"
+#include "support/input_probe.h"
+#include "support/program_run.h"
+#include "support/scoped_directory.h"
+
+namespace tenvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+Json step(const std::string& status, const std::string& completed, const Json& coordinates,
+          const std::string& action = "click", const std::string& type_information = "") {
+    Json reply{{"current_status", status},   {"whether_completed", completed}, {"element_info", "目标"},
+               {"coordinates", coordinates}, {"action", action},               {"type_information", type_information}};
+    return Json{{"content", "```json\n" + reply.dump() + "\n```"}};
+}
+
+std::string console_program() {
+    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
+    return std::string(binary_dir ? binary_dir : ".") + "/src/agent/vl_model_test_doubao2";
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& wanted) {
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+}
+
+class ConsoleEntryTest : public ::testing::Test {
+protected:
+    // Settings and prompt file for a model server answering with this script.
+    void serve(const Json& script) {
+        server_ = std::make_unique<testing::FakeChatServer>(script);
+        Json config = DEFAULT_CONFIG;
+        config["api_config"]["api_key"] = "sk-tenvik-console-test";
+        config["api_config"]["base_url"] = server_->base_url();
+        config["mouse_config"]["move_duration"] = 0.05;
+        testing::write_file(directory_.file("config.json"), config.dump(4));
+        testing::write_file(directory_.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
+    }
+
+    std::unique_ptr<testing::ProgramRun> start() {
+        return std::make_unique<testing::ProgramRun>(std::vector<std::string>{console_program()},
+                                                     directory_.path().string());
+    }
+
+    std::vector<std::string> sent_user_texts() const {
+        std::vector<std::string> texts;
+        for (const Json& body : server_->request_bodies()) {
+            texts.push_back(body.at("messages").at(1).at("content").at(1).at("text").get<std::string>());
+        }
+        return texts;
+    }
+
+    bool marked_copy_exists(int number) const {
+        return fs::exists(directory_.path() / "imgs/screen_label.png" /
+                          ("screen_label" + std::to_string(number) + ".png"));
+    }
+
+    testing::TemporaryDirectory directory_;
+    std::unique_ptr<testing::FakeChatServer> server_;
+};
+
+// Click, paste Chinese text, a chord, a drag, done: on a real window of the
+// 1920x1080 display, whose screenshots are shrunk to 1280x720.
+TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
+    testing::InputProbe probe;
+    serve(Json::array({step("点击窗口", "False", Json::array({500, 500})),
+                       step("输入文字", "False", Json::array({250, 250}), "click", "你好，世界"),
+                       step("全选", "False", Json::array({0, 0}), "hotkey", "ctrl b"),
+                       step("拖拽", "False", Json::parse("[[100, 100], [400, 400]]"), "drag"),
+                       step("任务已完成", "True", Json::array({0, 0}))}));
+    auto program = start();
+    program->write_input("在窗口里操作\n");
+
+    ASSERT_EQ(program->wait_for_exit(120), 0) << program->output() << program->error_output();
+
+    std::vector<std::string> lines = program->output_lines();
+    EXPECT_TRUE(has_line(lines, "=== 本地图片分析工具 ==="));
+    EXPECT_TRUE(has_line(lines, "按 Ctrl+C 可以随时退出程序"));
+    EXPECT_TRUE(has_line_starting(lines, "请输入您的需求：正在处理..."));
+    EXPECT_TRUE(has_line(lines, "用户任务为:在窗口里操作"));
+    EXPECT_TRUE(has_line_starting(lines, "处理时间: "));
+    EXPECT_FALSE(has_line(lines, "程序已成功退出"));
+
+    EXPECT_TRUE(probe.wait_for("press 1 960 540"));
+    EXPECT_TRUE(probe.wait_for("pasted 你好，世界"));
+    EXPECT_TRUE(probe.wait_for("enter 你好，世界"));
+    EXPECT_TRUE(probe.wait_for("key b 4"));
+    EXPECT_TRUE(probe.wait_for("press 1 192 108"));
+    EXPECT_TRUE(probe.wait_for("release 1 768 432"));
+
+    std::vector<std::string> texts = sent_user_texts();
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_TRUE(texts[0].starts_with("\n当前时间为:")) << texts[0];
+    EXPECT_TRUE(texts[0].ends_with("\n用户任务为:在窗口里操作")) << texts[0];
+    EXPECT_TRUE(texts[3].find("之前已完成的操作为:执行热键操作: ctrl+b\n\n当前时间为:") != std::string::npos)
+        << texts[3];
+    EXPECT_TRUE(marked_copy_exists(1));
+    EXPECT_TRUE(marked_copy_exists(2));
+    EXPECT_FALSE(marked_copy_exists(3));
+    EXPECT_TRUE(marked_copy_exists(4));
+    EXPECT_FALSE(marked_copy_exists(5));
+}
+
+TEST_F(ConsoleEntryTest, AnInterruptDuringTheWaitStopsTheRunAtItsFirstStep) {
+    serve(Json::array({step("不应被询问", "True", Json::array({0, 0}))}));
+    auto program = start();
+    ASSERT_TRUE(program->wait_for_output("按 Ctrl+C 可以随时退出程序", 10));
+    program->write_input("任务\n");
+    ASSERT_TRUE(program->wait_for_output("请输入您的需求：", 10));
+    program->send_signal(SIGINT);
+    ASSERT_TRUE(program->wait_for_output("收到中断信号，正在优雅退出...", 10)) << program->output();
+
+    ASSERT_EQ(program->wait_for_exit(30), 0) << program->error_output();
+    std::vector<std::string> lines = program->output_lines();
+    EXPECT_TRUE(has_line(lines, "检测到退出标志，停止循环..."));
+    EXPECT_TRUE(has_line_starting(lines, "处理时间: "));
+    EXPECT_EQ(lines.back(), "程序已成功退出");
+    EXPECT_TRUE(server_->request_bodies().empty());
+}
+
+TEST_F(ConsoleEntryTest, EndOfInputAtThePromptEndsWithStatusOne) {
+    serve(Json::array({step("不应被询问", "True", Json::array({0, 0}))}));
+    auto program = start();
+    program->close_input();
+
+    EXPECT_EQ(program->wait_for_exit(30), 1);
+    EXPECT_FALSE(program->error_output().empty());
+    EXPECT_FALSE(has_line_starting(program->output_lines(), "正在处理..."));
+}
+
+TEST_F(ConsoleEntryTest, AFailureInsideARunEndsWithStatusOneAndItsDescription) {
+    serve(Json::array({Json{{"content", "no json here"}}}));
+    auto program = start();
+    program->write_input("任务\n");
+
+    EXPECT_EQ(program->wait_for_exit(60), 1);
+    std::vector<std::string> lines = program->output_lines();
+    auto failure = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.starts_with("发生错误: "); });
+    ASSERT_NE(failure, lines.end()) << program->output();
+    std::string description = failure->substr(std::string("发生错误: ").size());
+    EXPECT_NE(program->error_output().find(description), std::string::npos) << program->error_output();
+    EXPECT_FALSE(has_line_starting(lines, "处理时间: "));
+}
+
+}  // namespace
+}  // namespace tenvik
