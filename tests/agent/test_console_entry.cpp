@@ -58,13 +58,6 @@ protected:
                                                      directory_.path().string());
     }
 
-    std::vector<std::string> sent_user_texts() const {
-        std::vector<std::string> texts;
-        for (const Json& body : server_->request_bodies()) {
-            texts.push_back(body.at("messages").at(1).at("content").at(1).at("text").get<std::string>());
-        }
-        return texts;
-    }
 
     bool marked_copy_exists(int number) const {
         return fs::exists(directory_.path() / "imgs/screen_label.png" /
@@ -104,7 +97,7 @@ TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
     EXPECT_TRUE(probe.wait_for("press 1 192 108"));
     EXPECT_TRUE(probe.wait_for("release 1 768 432"));
 
-    std::vector<std::string> texts = sent_user_texts();
+    std::vector<std::string> texts = server_->user_texts();
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_TRUE(texts[0].starts_with("\n当前时间为:")) << texts[0];
     EXPECT_TRUE(texts[0].ends_with("\n用户任务为:在窗口里操作")) << texts[0];

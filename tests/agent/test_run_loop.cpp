@@ -104,14 +104,6 @@ protected:
         init_settings_at_startup();
     }
 
-    // The user text of each request, in order.
-    std::vector<std::string> sent_user_texts() const {
-        std::vector<std::string> texts;
-        for (const Json& body : server_->request_bodies()) {
-            texts.push_back(body.at("messages").at(1).at("content").at(1).at("text").get<std::string>());
-        }
-        return texts;
-    }
 
     bool marked_copy_exists(int number) const {
         return fs::exists(directory_.path() / "imgs/screen_label.png" / ("screen_label" + std::to_string(number) + ".png"));
@@ -137,7 +129,7 @@ TEST_F(RunLoopTest, SendsTheHistoryOfEarlierRepliesAndTheLastAction) {
 
     EXPECT_EQ(auto_control_computer(kTask), "记事本已打开");
 
-    std::vector<std::string> texts = sent_user_texts();
+    std::vector<std::string> texts = server_->user_texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], "\n" + kTask);
     EXPECT_EQ(texts[1], "之前的AI输出操作为: {'current_status': '已打开开始菜单', 'whether_completed': 'False', "
@@ -163,7 +155,7 @@ TEST_F(RunLoopTest, HistoryHoldsTheTenLatestEntries) {
 
     EXPECT_EQ(auto_control_computer(kTask, 12), "第11步");
 
-    std::vector<std::string> texts = sent_user_texts();
+    std::vector<std::string> texts = server_->user_texts();
     ASSERT_EQ(texts.size(), 12u);
     const std::string& step11 = texts[11];
     EXPECT_EQ(step11.find("'E0;'"), std::string::npos);
@@ -179,7 +171,7 @@ TEST_F(RunLoopTest, StepsWithoutReplyAddNoneOrTheEmptyTextAndKeepTheLastAction) 
 
     EXPECT_EQ(auto_control_computer(kTask), "任务完成");
 
-    std::vector<std::string> texts = sent_user_texts();
+    std::vector<std::string> texts = server_->user_texts();
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[3], "之前的AI输出操作为: " + to_text_form(r0) + "None" +
                             "\n之前已完成的操作为:鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n\n" + kTask);
@@ -193,7 +185,7 @@ TEST_F(RunLoopTest, AFailedCaptureRepeatsTheLatestEntry) {
 
     EXPECT_EQ(auto_control_computer(kTask), "任务完成");
 
-    std::vector<std::string> texts = sent_user_texts();
+    std::vector<std::string> texts = server_->user_texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], "之前的AI输出操作为: " + to_text_form(r0) + to_text_form(r0) +
                             "\n之前已完成的操作为:鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n\n" + kTask);
@@ -206,7 +198,7 @@ TEST_F(RunLoopTest, BeforeAnyActionTheHistorySaysSoPlainly) {
 
     auto_control_computer(kTask);
 
-    std::vector<std::string> texts = sent_user_texts();
+    std::vector<std::string> texts = server_->user_texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "之前的AI输出操作为: \n之前已完成的操作为:尚未执行任何操作\n" + kTask);
     EXPECT_EQ(texts[1], "之前的AI输出操作为: None\n之前已完成的操作为:尚未执行任何操作\n" + kTask);
@@ -222,7 +214,7 @@ TEST_F(RunLoopTest, ThreeRepliesWithTheSameTargetWipeTheHistory) {
     auto_control_computer(kTask);
 
     EXPECT_EQ(count_lines("检测到连续3次相同坐标，清空记忆"), 1);
-    std::vector<std::string> texts = sent_user_texts();
+    std::vector<std::string> texts = server_->user_texts();
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[3].find("之前的AI输出操作为: " + to_text_form(r2) + "\n之前已完成的操作为:鼠标已移动到坐标:"), 0u);
     // The third action is carried out all the same.
@@ -255,7 +247,7 @@ TEST_F(RunLoopTest, LowerCaseTrueOrAJsonTrueGoesOn) {
     serve(Json::array({answer(reply("继续", "true", Json::array({500, 500}))), answer(json_true)}));
 
     EXPECT_EQ(auto_control_computer(kTask, 2), "继续");
-    EXPECT_EQ(sent_user_texts().size(), 2u);
+    EXPECT_EQ(server_->user_texts().size(), 2u);
     EXPECT_TRUE(marked_copy_exists(2));
 }
 
@@ -264,10 +256,10 @@ TEST_F(RunLoopTest, StepLimitEndsWithTheLatestStatus) {
 
     EXPECT_EQ(auto_control_computer(kTask, 1), "点了一下");
     EXPECT_TRUE(marked_copy_exists(1));
-    EXPECT_EQ(sent_user_texts().size(), 1u);
+    EXPECT_EQ(server_->user_texts().size(), 1u);
 
     EXPECT_EQ(auto_control_computer(kTask, 0), "未完成");
-    EXPECT_EQ(sent_user_texts().size(), 1u);
+    EXPECT_EQ(server_->user_texts().size(), 1u);
 }
 
 TEST_F(RunLoopTest, AStopDuringAStepLetsItFinishThenEndsTheRun) {
@@ -275,7 +267,7 @@ TEST_F(RunLoopTest, AStopDuringAStepLetsItFinishThenEndsTheRun) {
     serve(Json::array({answer(reply("继续", "False", Json::array({500, 500})))}));
 
     EXPECT_EQ(auto_control_computer(kTask), "程序已被用户中断");
-    EXPECT_EQ(sent_user_texts().size(), 1u);
+    EXPECT_EQ(server_->user_texts().size(), 1u);
     EXPECT_TRUE(marked_copy_exists(1));
     EXPECT_EQ(output_.lines().back(), "检测到退出标志，停止循环...");
 }

@@ -58,6 +58,14 @@ std::vector<Json> FakeChatServer::recorded(const std::string& suffix) const {
 
 std::vector<Json> FakeChatServer::request_bodies() const { return recorded(".json"); }
 
+std::vector<std::string> FakeChatServer::user_texts() const {
+    std::vector<std::string> texts;
+    for (const Json& body : request_bodies()) {
+        texts.push_back(body.at("messages").at(1).at("content").at(1).at("text").get<std::string>());
+    }
+    return texts;
+}
+
 std::vector<Json> FakeChatServer::request_meta() const { return recorded(".meta.json"); }
 
 }  // namespace tenvik::testing

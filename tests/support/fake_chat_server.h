@@ -25,6 +25,8 @@ public:
 
     // The recorded request bodies, parsed, in order of arrival.
     std::vector<Json> request_bodies() const;
+    // Per request, the text part of the user message: what the run loop asked.
+    std::vector<std::string> user_texts() const;
     // Per request: {"method", "path", "headers"} (lower-case header names).
     std::vector<Json> request_meta() const;
 
