@@ -110,7 +110,7 @@ TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
     EXPECT_FALSE(marked_copy_exists(5));
 }
 
-TEST_F(ConsoleEntryTest, AnInterruptDuringTheWaitStopsTheRunAtItsFirstStep) {
+TEST_F(ConsoleEntryTest, InterruptsDuringTheWaitAreEachAnnouncedAndStopTheRunAtItsFirstStep) {
     serve(Json::array({step("不应被询问", "True", Json::array({0, 0}))}));
     auto program = start();
     ASSERT_TRUE(program->wait_for_output("按 Ctrl+C 可以随时退出程序", 10));
@@ -118,9 +118,11 @@ TEST_F(ConsoleEntryTest, AnInterruptDuringTheWaitStopsTheRunAtItsFirstStep) {
     ASSERT_TRUE(program->wait_for_output("请输入您的需求：", 10));
     program->send_signal(SIGINT);
     ASSERT_TRUE(program->wait_for_output("收到中断信号，正在优雅退出...", 10)) << program->output();
+    program->send_signal(SIGINT);
 
     ASSERT_EQ(program->wait_for_exit(30), 0) << program->error_output();
     std::vector<std::string> lines = program->output_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "收到中断信号，正在优雅退出..."), 2);
     EXPECT_TRUE(has_line(lines, "检测到退出标志，停止循环..."));
     EXPECT_TRUE(has_line_starting(lines, "处理时间: "));
     EXPECT_EQ(lines.back(), "程序已成功退出");
