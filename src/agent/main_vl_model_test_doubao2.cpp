@@ -1,0 +1,45 @@
+#include <ctime>
+#include <iostream>
+#include <string>
+
+#include "agent/vl_model_test_doubao2.h"
+#include "common/local_time.h"
+#include "common/log_print.h"
+#include "common/sleeper.h"
+#include "settings/config.h"
+
+// The agent core as a terminal program: one task from standard input.
+int main() {
+    using namespace tenvik;
+    try {
+        init_agent_core();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+
+    log_print("=== 本地图片分析工具 ===");
+    log_print("按 Ctrl+C 可以随时退出程序");
+    std::cout << "请输入您的需求：" << std::flush;
+    std::string task;
+    if (!std::getline(std::cin, task)) {
+        std::cerr << "\n输入已结束，未读到任何需求" << std::endl;
+        return 1;
+    }
+    sleep_seconds(3);
+
+    std::string user_content = make_task_text(task, std::time(nullptr));
+    log_print("正在处理...");
+    log_print(user_content);
+
+    double start = monotonic_seconds();
+    try {
+        auto_control_computer(user_content, EXECUTION_CONFIG.at("max_visual_model_iterations").get<long long>());
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+    log_print("处理时间:", monotonic_seconds() - start, "秒");
+    if (should_exit) log_print("程序已成功退出");
+    return 0;
+}

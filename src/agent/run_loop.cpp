@@ -1,0 +1,150 @@
+#include "agent/run_loop.h"
+
+#include <filesystem>
+#include <variant>
+
+#include "agent/action_executor.h"
+#include "agent/agent_core.h"
+#include "agent/model_query.h"
+#include "agent/reply_parser.h"
+#include "agent/run_memory.h"
+#include "agent/step_reply.h"
+#include "common/local_time.h"
+#include "common/log_print.h"
+#include "common/paths.h"
+#include "common/text_form.h"
+#include "screen/cv_shot_doubao.h"
+#include "settings/config.h"
+
+namespace tenvik {
+
+namespace {
+
+// What the previous steps left as the latest reply: nothing yet, no reply
+// (None), a reply text that was empty, or a decoded reply.
+struct NoReplyYet {};
+struct NoReply {};
+using LatestReply = std::variant<NoReplyYet, NoReply, std::string, Json>;
+
+// The history entry for the latest reply; nullopt before any step had one.
+std::optional<std::string> history_entry(const LatestReply& latest) {
+    if (std::holds_alternative<NoReplyYet>(latest)) return std::nullopt;
+    if (std::holds_alternative<NoReply>(latest)) return "None";
+    if (const auto* text = std::get_if<std::string>(&latest)) return *text;
+    return to_text_form(std::get<Json>(latest));
+}
+
+// Before any action the history still tells the model plainly that nothing has been done.
+const char* const kNoActionYet = "尚未执行任何操作";
+
+std::string screenshot_setting(const char* key) { return SCREENSHOT_CONFIG.at(key).get<std::string>(); }
+
+void remove_old_marked_copies() {
+    std::string label_dir = screenshot_setting("output_path");
+    if (!path_exists(label_dir)) return;
+    for (const auto& entry : std::filesystem::directory_iterator(label_dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("screen_label") && name.ends_with(".png")) std::filesystem::remove(entry.path());
+    }
+    log_print("已清空label文件夹:", label_dir);
+}
+
+// Screen pixels back to screenshot pixels, truncated.
+Json to_screenshot_pixels(const Json& mapped, double scale) {
+    if (mapped.size() == 2 && mapped[0].is_array()) {
+        return Json::array({to_screenshot_pixels(mapped[0], scale), to_screenshot_pixels(mapped[1], scale)});
+    }
+    return Json::array({static_cast<long long>(mapped[0].get<double>() * scale),
+                        static_cast<long long>(mapped[1].get<double>() * scale)});
+}
+
+bool ends_the_run(const Json& whether_completed) {
+    return whether_completed == Json("True") || whether_completed == Json("difficult");
+}
+
+}  // namespace
+
+std::string auto_control_computer(const std::string& user_content, std::optional<long long> max_visual_model_iterations) {
+    long long max_iterations = max_visual_model_iterations.value_or(startup_values().default_max_iterations);
+    StepHistory before_output;
+    std::string before_content;
+    std::optional<std::string> action_str;
+    LatestReply next_element = NoReplyYet{};
+    TargetMemory recent_coordinates;
+    Json current_status = "未完成";
+
+    remove_old_marked_copies();
+
+    for (long long i = 0; i < max_iterations; ++i) {
+        if (should_exit) {
+            log_print("检测到退出标志，停止循环...");
+            return "程序已被用户中断";
+        }
+        log_print("\n");
+        log_print("=================第", i, "次循环===============");
+        double start_time = monotonic_seconds();
+        log_print("\n");
+
+        if (i == 0) {
+            before_output.clear();
+            before_content.clear();
+        } else {
+            if (std::optional<std::string> entry = history_entry(next_element)) before_output.add(*entry);
+            before_content = before_output.text(action_str.value_or(kNoActionYet));
+        }
+
+        try {
+            auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
+                                                            SCREENSHOT_CONFIG.at("optimize_for_speed").get<bool>(),
+                                                            SCREENSHOT_CONFIG.at("max_png").get<int>());
+            if (!success) {
+                log_print("屏幕截图保存失败");
+                continue;
+            }
+            log_print("屏幕截图已保存为", path_last_component(screenshot_setting("input_path")));
+
+            std::optional<std::string> reply = get_next_element(before_content + "\n" + user_content);
+            if (!reply || reply->empty()) {
+                if (reply) {
+                    next_element = std::string();
+                } else {
+                    next_element = NoReply{};
+                }
+                log_print("错误：未收到模型响应");
+                continue;
+            }
+
+            std::optional<Json> decoded = parse_json(*reply);
+            MathResponse step = read_step_reply(decoded);
+            next_element = *decoded;
+            current_status = step.current_status;
+
+            std::string elapsed = format_fixed2(monotonic_seconds() - start_time);
+            log_print("AI分析用时: " + elapsed + "秒");
+            if (ends_the_run(step.whether_completed)) return format_value(current_status);
+            log_print("下一步应该点击的元素:", step.element_info);
+
+            if (recent_coordinates.note(step.coordinates)) {
+                log_print("检测到连续3次相同坐标，清空记忆");
+                before_output.clear();
+            }
+
+            ActionResult result =
+                move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale);
+            action_str = result.action_str;
+
+            if (result.mapped_coordinates.is_array() && !result.mapped_coordinates.empty()) {
+                std::string label_file = path_join(
+                    {screenshot_setting("output_path"), "screen_label" + std::to_string(i + 1) + ".png"});
+                mark_coordinate_on_image(to_screenshot_pixels(result.mapped_coordinates, scale),
+                                         screenshot_setting("input_path"), label_file);
+            }
+        } catch (const std::exception& e) {
+            log_print("发生错误:", e.what());
+            throw;
+        }
+    }
+    return format_value(current_status);
+}
+
+}  // namespace tenvik
