@@ -32,9 +32,10 @@ rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
 for round in $(seq "$rounds"); do
   start=$(date +%s%N)
-  "$app" >/dev/null 2>&1 &
+  "$app" >"$work/app.log" 2>&1 &
   app_pid=$!
-  until window=$(xdotool search --onlyvisible --name "^Tenvik电脑$" 2>/dev/null | head -1) && [[ -n "$window" ]]; do
+  while ! window=$(xdotool search --onlyvisible --name "^Tenvik电脑$" 2>/dev/null | head -1) || [[ -z "$window" ]]; do
+    kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log" >&2; exit 1; }
     sleep 0.005
   done
   shown=$(date +%s%N)
