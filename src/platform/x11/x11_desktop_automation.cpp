@@ -1,7 +1,5 @@
 #include "platform/x11/x11_desktop_automation.h"
 
-#include <stdexcept>
-
 #include "platform/x11/x11_display.h"
 
 namespace tenvik {
@@ -31,19 +29,33 @@ RgbImage X11DesktopAutomation::screenshot() {
 
 void X11DesktopAutomation::set_failsafe(bool enabled) { failsafe_ = enabled; }
 
-// Input arrives with the action executor.
-void X11DesktopAutomation::move_to(double, double, double) { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::click() { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::double_click() { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::right_click() { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::mouse_down() { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::mouse_up() { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::scroll(int) { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::drag_to(double, double, double) { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::key_down(const std::string&) { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::key_up(const std::string&) { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::press(const std::string&) { throw std::logic_error("X11 input is not built yet"); }
-void X11DesktopAutomation::hotkey(const std::vector<std::string>&) { throw std::logic_error("X11 input is not built yet"); }
+X11Input& X11DesktopAutomation::input() {
+    if (!input_) input_ = std::make_unique<X11Input>(display());
+    if (failsafe_) input_->check_failsafe();
+    return *input_;
+}
+
+namespace {
+constexpr unsigned kLeftButton = 1;
+constexpr unsigned kRightButton = 3;
+}  // namespace
+
+void X11DesktopAutomation::move_to(double x, double y, double duration_seconds) {
+    input().move_to(x, y, duration_seconds);
+}
+void X11DesktopAutomation::click() { input().click(kLeftButton, 1); }
+void X11DesktopAutomation::double_click() { input().click(kLeftButton, 2); }
+void X11DesktopAutomation::right_click() { input().click(kRightButton, 1); }
+void X11DesktopAutomation::mouse_down() { input().set_button(kLeftButton, true); }
+void X11DesktopAutomation::mouse_up() { input().set_button(kLeftButton, false); }
+void X11DesktopAutomation::scroll(int amount) { input().scroll(amount); }
+void X11DesktopAutomation::drag_to(double x, double y, double duration_seconds) {
+    input().drag_to(x, y, duration_seconds);
+}
+void X11DesktopAutomation::key_down(const std::string& key) { input().set_key(key, true); }
+void X11DesktopAutomation::key_up(const std::string& key) { input().set_key(key, false); }
+void X11DesktopAutomation::press(const std::string& key) { input().press(key); }
+void X11DesktopAutomation::hotkey(const std::vector<std::string>& keys) { input().hotkey(keys); }
 
 }  // namespace x11
 }  // namespace tenvik

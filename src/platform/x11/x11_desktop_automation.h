@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/desktop_automation.h"
+#include "platform/x11/x11_input.h"
 #include "platform/x11/x11_screen_capture.h"
 
 namespace tenvik::x11 {
@@ -38,9 +39,12 @@ public:
 
 private:
     Display* display();
+    // The input, after the fail-safe check when it is switched on.
+    X11Input& input();
 
     Display* display_ = nullptr;
     std::unique_ptr<ScreenCapture> capture_;
+    std::unique_ptr<X11Input> input_;
     std::atomic<bool> failsafe_{false};
 };
 

@@ -1,0 +1,219 @@
+#include "agent/action_executor.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <stdexcept>
+#include <utility>
+
+#include "agent/hotkey_keys.h"
+#include "common/log_print.h"
+#include "common/paths.h"
+#include "common/sleeper.h"
+#include "common/text_form.h"
+#include "platform/clipboard.h"
+#include "platform/desktop_automation.h"
+#include "platform/os_name.h"
+#include "screen/coordinate_mapping.h"
+#include "settings/config.h"
+
+namespace tenvik {
+
+namespace {
+
+constexpr long long kCoordinateLimit = 100000;
+constexpr double kPageLoadingWait = 3;
+constexpr double kDragDurationFactor = 10;
+constexpr int kScrollAmount = 500;
+
+CoordinateCallback coordinate_callback;
+
+struct ScreenshotSize {
+    std::optional<int> width;
+    std::optional<int> height;
+};
+
+// The size of the screenshot the model was sent; none when it cannot be read.
+ScreenshotSize screenshot_size() {
+    std::string path = SCREENSHOT_CONFIG.at("input_path").get<std::string>();
+    // Checked first so that a missing file does not make OpenCV warn on the console.
+    if (!path_exists(path)) return {};
+    cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    if (image.empty()) return {};
+    return {image.cols, image.rows};
+}
+
+// The text to type: a text as it is, a value that counts as empty (null,
+// false, 0, an empty list or object) as nothing, any other value in its
+// message rendering.
+std::string text_to_type(const Json& type_information) {
+    if (type_information.is_string()) return type_information.get<std::string>();
+    bool empty = type_information.is_null() || (type_information.is_boolean() && !type_information.get<bool>()) ||
+                 (type_information.is_number() && type_information.get<double>() == 0) ||
+                 (type_information.is_structured() && type_information.empty());
+    return empty ? "" : format_value(type_information);
+}
+
+std::string point_text(const Json& x, const Json& y) { return "(" + format_value(x) + ", " + format_value(y) + ")"; }
+
+// Tells the listener a point; true when it returned normally.
+bool notify_listener(const Json& x, const Json& y) {
+    try {
+        coordinate_callback(x.get<double>(), y.get<double>());
+        return true;
+    } catch (const std::exception& error) {
+        log_print("调用坐标回调函数时出错: " + std::string(error.what()));
+    } catch (...) {
+        log_print("调用坐标回调函数时出错: 未知错误");
+    }
+    return false;
+}
+
+// Logs a message and appends it to the description.
+void report(std::string& action_str, const std::string& message) {
+    log_print(message);
+    action_str += message + "\n";
+}
+
+void paste_and_send(const std::string& text, std::string& action_str) {
+    DesktopAutomation& facility = desktop_automation();
+    clipboard().set_text(text);
+    sleep_seconds(0.1);
+    if (os_name() == "Darwin") {
+        sleep_seconds(0.2);
+        facility.key_down("command");
+        sleep_seconds(0.1);
+        facility.press("v");
+        sleep_seconds(0.1);
+        facility.key_up("command");
+    } else {
+        facility.hotkey({"ctrl", "v"});
+    }
+    log_print("已粘贴: " + text);
+    sleep_seconds(0.5);
+    facility.press("enter");
+    sleep_seconds(0.5);
+    log_print("已发送");
+    action_str += "已发送: " + text + "\n";
+}
+
+// Returns true when the action was one the vocabulary knows.
+bool perform_point_action(const std::string& action, const std::string& at, std::string& action_str) {
+    DesktopAutomation& facility = desktop_automation();
+    if (action == "click") {
+        facility.click();
+        report(action_str, "已点击 " + at);
+    } else if (action == "double_click") {
+        facility.double_click();
+        report(action_str, "已双击 " + at);
+    } else if (action == "long_press") {
+        facility.mouse_down();
+        report(action_str, "已长按 " + at);
+    } else if (action == "right_click") {
+        facility.right_click();
+        report(action_str, "已右键点击 " + at);
+    } else if (action == "scroll_up") {
+        facility.scroll(kScrollAmount);
+        report(action_str, "已向上滚动 " + at);
+    } else if (action == "scroll_down") {
+        facility.scroll(-kScrollAmount);
+        report(action_str, "已向下滚动 " + at);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void set_coordinate_callback(CoordinateCallback callback) { coordinate_callback = std::move(callback); }
+
+Json validate_coordinate(const Json& coord) {
+    if (!coord.is_number()) return coord;
+    // Written as comparisons so that NaN ends at the upper bound and the
+    // bounds come out as integers.
+    Json limited = coord.get<double>() < static_cast<double>(kCoordinateLimit) ? coord : Json(kCoordinateLimit);
+    return limited.get<double>() > static_cast<double>(-kCoordinateLimit) ? limited : Json(-kCoordinateLimit);
+}
+
+Json fix_coordinates(const Json& coords) {
+    auto two_values = [](const Json& point, const char* what) {
+        if (!point.is_array() || point.size() < 2)
+            throw std::invalid_argument(std::string("坐标格式无效: ") + what + "需要至少两个值, 收到 " +
+                                        to_text_form(point));
+        return Json::array({validate_coordinate(point[0]), validate_coordinate(point[1])});
+    };
+    if (!coords.is_array() || coords.empty())
+        throw std::invalid_argument("坐标格式无效: 需要坐标列表, 收到 " + to_text_form(coords));
+    if (coords[0].is_array()) {
+        if (coords.size() < 2)
+            throw std::invalid_argument("坐标格式无效: 点对需要两个点, 收到 " + to_text_form(coords));
+        return Json::array({two_values(coords[0], "起点"), two_values(coords[1], "终点")});
+    }
+    return two_values(coords, "");
+}
+
+ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
+                                       std::optional<double> duration, double scale) {
+    Json cleaned = fix_coordinates(coordinates);
+    std::string action_name = action.is_string() ? action.get<std::string>() : "";
+    double move_duration = duration.value_or(startup_values().move_duration);
+
+    if (action_name == "page_loading") {
+        std::string action_str;
+        report(action_str, "检测到页面正在加载，暂停3秒...");
+        sleep_seconds(kPageLoadingWait);
+        report(action_str, "暂停结束，继续操作");
+        return {action_str, nullptr};
+    }
+
+    ScreenshotSize size = screenshot_size();
+    std::string text = text_to_type(type_information);
+    DesktopAutomation& facility = desktop_automation();
+
+    if (action_name == "hotkey") {
+        if (text.empty()) {
+            log_print("热键操作但未提供快捷键信息");
+            return {"", nullptr};
+        }
+        std::vector<std::string> keys = hotkey_keys(text, os_name());
+        std::string joined;
+        for (const auto& key : keys) joined += (joined.empty() ? "" : "+") + key;
+        std::string message = "执行热键操作: " + joined;
+        log_print(message);
+        facility.hotkey(keys);
+        return {message + "\n", nullptr};
+    }
+
+    std::string action_str;
+    Json mapped_coordinates;
+    if (action_name == "drag" && cleaned[0].is_array()) {
+        auto [start_x, start_y] = map_coordinates(cleaned[0][0], cleaned[0][1], scale, size.width, size.height);
+        if (coordinate_callback) notify_listener(start_x, start_y);
+        auto [end_x, end_y] = map_coordinates(cleaned[1][0], cleaned[1][1], scale, size.width, size.height);
+        if (coordinate_callback) notify_listener(end_x, end_y);
+        facility.move_to(start_x.get<double>(), start_y.get<double>(), move_duration);
+        std::string start = point_text(start_x, start_y);
+        report(action_str, "鼠标已移动到拖拽起点: " + start);
+        facility.drag_to(end_x.get<double>(), end_y.get<double>(), move_duration * kDragDurationFactor);
+        report(action_str, "已完成拖拽操作: " + start + " -> " + point_text(end_x, end_y));
+        mapped_coordinates = Json::array({Json::array({start_x, start_y}), Json::array({end_x, end_y})});
+    } else {
+        auto [x, y] = map_coordinates(cleaned[0], cleaned[1], scale, size.width, size.height);
+        std::string at = point_text(x, y);
+        if (coordinate_callback && notify_listener(x, y)) log_print("已通知主窗口AI输出的坐标: " + at);
+        facility.move_to(x.get<double>(), y.get<double>(), move_duration);
+        report(action_str, "鼠标已移动到坐标: " + at);
+        mapped_coordinates = Json::array({x, y});
+        if (!perform_point_action(action_name, at, action_str)) log_print("未知操作: " + format_value(action));
+    }
+
+    sleep_seconds(0.2);
+    if (!text.empty()) paste_and_send(text, action_str);
+    // A long press holds the button through the wait and the typing; it is
+    // let go here so that the return to the corner is no drag.
+    if (action_name == "long_press") facility.mouse_up();
+    facility.move_to(0, 0, move_duration);
+    sleep_seconds(1.5);
+    return {action_str, mapped_coordinates};
+}
+
+}  // namespace tenvik

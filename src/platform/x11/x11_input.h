@@ -1,0 +1,49 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tenvik::x11 {
+
+// Synthetic pointer and keyboard input through XTest on one display
+// connection. Every operation waits until the server has taken its events.
+class X11Input {
+public:
+    // Throws when the server lacks the XTest extension.
+    explicit X11Input(Display* display);
+
+    // Fails when the pointer rests in a screen corner that our own last move
+    // did not put it in: the user's way of stopping a run.
+    void check_failsafe();
+
+    void move_to(double x, double y, double duration_seconds);
+    void click(unsigned button, int count);
+    void set_button(unsigned button, bool down);
+    // 120 units make one wheel notch; positive scrolls up.
+    void scroll(int amount);
+    void drag_to(double x, double y, double duration_seconds);
+
+    void set_key(const std::string& name, bool down);
+    void press(const std::string& name);
+    void hotkey(const std::vector<std::string>& names);
+
+private:
+    struct KeyStroke {
+        KeyCode code;
+        bool shifted;
+    };
+    KeyStroke key_stroke(const std::string& name);
+    void send_key(const KeyStroke& stroke, bool down);
+    std::pair<int, int> pointer_position();
+    void sync();
+
+    Display* display_;
+    KeyCode shift_code_;
+    std::optional<std::pair<int, int>> own_pointer_position_;
+};
+
+}  // namespace tenvik::x11

@@ -1,0 +1,100 @@
+#include "screen/target_marking.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+#include <vector>
+
+#include "common/paths.h"
+#include "screen/screen_paths.h"
+
+namespace tenvik {
+
+namespace {
+
+// A point value as an integer, a real truncated toward zero; a text must be a
+// whole decimal number. Anything else cannot be marked.
+long long to_integer(const Json& value) {
+    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+    if (value.is_number_integer()) return value.get<long long>();
+    if (value.is_number_float()) {
+        double number = std::trunc(value.get<double>());
+        if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(std::numeric_limits<long long>::max()))
+            throw std::out_of_range("坐标值无法转换为整数");
+        return static_cast<long long>(number);
+    }
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        auto first = text.find_first_not_of(" \t\n\r\f\v");
+        auto last = text.find_last_not_of(" \t\n\r\f\v");
+        if (first == std::string::npos) throw std::invalid_argument("坐标值为空");
+        const char* begin = text.data() + first + (text[first] == '+' ? 1 : 0);
+        const char* end = text.data() + last + 1;
+        long long result = 0;
+        auto [stop, error] = std::from_chars(begin, end, result);
+        if (error != std::errc() || stop != end) throw std::invalid_argument("坐标值无法转换为整数");
+        return result;
+    }
+    throw std::invalid_argument("坐标值无法转换为整数");
+}
+
+// The points held by coordinates: a list of points (each a list of exactly
+// two values; other elements skipped) or a single point of two values.
+std::vector<std::pair<long long, long long>> points_of(const Json& coordinates) {
+    if (!coordinates.is_array() || coordinates.empty()) throw std::invalid_argument("没有坐标");
+    std::vector<std::pair<long long, long long>> points;
+    if (coordinates[0].is_array()) {
+        for (const auto& element : coordinates)
+            if (element.is_array() && element.size() == 2)
+                points.emplace_back(to_integer(element[0]), to_integer(element[1]));
+    } else if (coordinates.size() == 2) {
+        points.emplace_back(to_integer(coordinates[0]), to_integer(coordinates[1]));
+    }
+    return points;
+}
+
+bool mark_points(const Json& coordinates, const std::string& input, const std::string& output, int point_radius,
+                 BgrColor point_color, int thickness) {
+    if (!path_exists(input)) return false;
+    cv::Mat image = cv::imread(input, cv::IMREAD_COLOR);
+    if (image.empty()) return false;
+
+    std::vector<cv::Point> inside;
+    for (auto [x, y] : points_of(coordinates))
+        if (x >= 0 && x < image.cols && y >= 0 && y < image.rows)
+            inside.emplace_back(static_cast<int>(x), static_cast<int>(y));
+    if (inside.empty()) return false;
+
+    const cv::Scalar label_color(0, 0, 255);
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const cv::Point& point = inside[i];
+        cv::circle(image, point, point_radius, cv::Scalar(point_color.blue, point_color.green, point_color.red),
+                   thickness);
+        std::string label = "(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")";
+        if (inside.size() > 1) label = "P" + std::to_string(i + 1) + " " + label;
+        cv::Point corner(point.x - 30 + 40 * static_cast<int>(i), point.y - 20);
+        cv::putText(image, label, corner, cv::FONT_HERSHEY_SIMPLEX, 1, label_color, 2);
+    }
+    create_parent_directory(output);
+    return cv::imwrite(output, image, {cv::IMWRITE_PNG_COMPRESSION, 1});
+}
+
+}  // namespace
+
+bool mark_coordinate_on_image(const Json& coordinates, const std::optional<std::string>& input_path,
+                              const std::optional<std::string>& output_path, int point_radius, BgrColor point_color,
+                              int thickness) {
+    std::string input = resolve_screen_path(input_path, "screen.png");
+    std::string output = resolve_screen_path(output_path, "screen_label.png");
+    try {
+        return mark_points(coordinates, input, output, point_radius, point_color, thickness);
+    } catch (...) {
+        // Marking only leaves a picture behind for people; its failure must not end a step.
+        return false;
+    }
+}
+
+}  // namespace tenvik

@@ -1,0 +1,358 @@
+// ctest-labels: unit
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <opencv2/imgcodecs.hpp>
+#include <stdexcept>
+
+#include "agent/action_executor.h"
+#include "common/number_format.h"
+#include "common/sleeper.h"
+#include "platform/clipboard.h"
+#include "platform/desktop_automation.h"
+#include "platform/os_name.h"
+#include "settings/config.h"
+#include "support/output_capture.h"
+#include "support/recording_automation.h"
+#include "support/recording_clipboard.h"
+#include "support/recording_sleeper.h"
+#include "support/scoped_directory.h"
+
+namespace tenvik {
+namespace {
+
+using testing::CoutCapture;
+using Lines = std::vector<std::string>;
+
+constexpr double kScale = 0.6666666666666666;
+
+// Every operation, wait, listener call and logged line of one executor call, in order.
+class ActionExecutorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screenshot_path_ = directory_.file("screen.png");
+        cv::imwrite(screenshot_path_, cv::Mat(720, 1280, CV_8UC3, cv::Scalar(0, 0, 0)));
+        saved_screenshot_config_ = SCREENSHOT_CONFIG;
+        SCREENSHOT_CONFIG = Json{{"input_path", screenshot_path_}};
+        set_os_name("Linux");
+        start_new_record();
+        set_coordinate_callback([this](double x, double y) {
+            record_->add("listener(" + format_real(x) + ", " + format_real(y) + ")");
+        });
+    }
+
+    // A fresh sequence for the next call, leaving out what earlier calls logged.
+    void start_new_record() {
+        record_ = std::make_shared<testing::OperationRecord>(&output_);
+        automation_ = std::make_shared<testing::RecordingAutomation>(record_);
+        set_desktop_automation(automation_);
+        set_clipboard(std::make_shared<testing::RecordingClipboard>(record_));
+        set_sleeper(std::make_shared<testing::RecordingSleeper>(record_));
+    }
+
+    void TearDown() override {
+        set_coordinate_callback({});
+        set_desktop_automation(nullptr);
+        set_clipboard(nullptr);
+        set_sleeper(nullptr);
+        SCREENSHOT_CONFIG = saved_screenshot_config_;
+    }
+
+    Lines recorded() { return record_->lines(); }
+
+    testing::TemporaryDirectory directory_;
+    std::string screenshot_path_;
+    Json saved_screenshot_config_;
+    CoutCapture output_;
+    std::shared_ptr<testing::OperationRecord> record_ = std::make_shared<testing::OperationRecord>(&output_);
+    std::shared_ptr<testing::RecordingAutomation> automation_;
+};
+
+const Lines kReturnToCorner = {"sleep(0.2)", "move_to(0.0, 0.0, 0.1)", "sleep(1.5)"};
+
+Lines joined(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST_F(ActionExecutorTest, ClickNotifiesMovesClicksAndReturnsToTheCorner) {
+    ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, kScale);
+
+    EXPECT_EQ(recorded(), joined({"listener(960.0, 540.0)", "log: 已通知主窗口AI输出的坐标: (960.0, 540.0)",
+                                  "move_to(960.0, 540.0, 0.1)", "log: 鼠标已移动到坐标: (960.0, 540.0)", "click()",
+                                  "log: 已点击 (960.0, 540.0)"},
+                                 kReturnToCorner));
+    EXPECT_EQ(result.action_str, "鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n");
+    EXPECT_EQ(result.mapped_coordinates.dump(), "[960.0,540.0]");
+}
+
+TEST_F(ActionExecutorTest, ClickWithTextPastesAndSendsOnLinuxAndWindows) {
+    for (const char* system : {"Linux", "Windows"}) {
+        set_os_name(system);
+        start_new_record();
+        ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "click", "hello", 0.1, kScale);
+
+        Lines lines = recorded();
+        Lines tail(lines.begin() + 6, lines.end());
+        EXPECT_EQ(tail, Lines({"sleep(0.2)", "clipboard(hello)", "sleep(0.1)", "hotkey(ctrl, v)", "log: 已粘贴: hello",
+                               "sleep(0.5)", "press(enter)", "sleep(0.5)", "log: 已发送", "move_to(0.0, 0.0, 0.1)",
+                               "sleep(1.5)"}))
+            << system;
+        EXPECT_EQ(result.action_str,
+                  "鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n已发送: hello\n");
+    }
+}
+
+TEST_F(ActionExecutorTest, ClickWithTextPastesWithCommandOnMacOS) {
+    set_os_name("Darwin");
+    move_mouse_to_coordinates(Json::array({500, 500}), "click", "你好 🙂", 0.1, kScale);
+
+    Lines lines = recorded();
+    Lines tail(lines.begin() + 6, lines.end());
+    EXPECT_EQ(tail, Lines({"sleep(0.2)", "clipboard(你好 🙂)", "sleep(0.1)", "sleep(0.2)", "key_down(command)",
+                           "sleep(0.1)", "press(v)", "sleep(0.1)", "key_up(command)", "log: 已粘贴: 你好 🙂",
+                           "sleep(0.5)", "press(enter)", "sleep(0.5)", "log: 已发送", "move_to(0.0, 0.0, 0.1)",
+                           "sleep(1.5)"}));
+}
+
+TEST_F(ActionExecutorTest, EachPointActionPerformsItsOperationAndMessage) {
+    struct Case {
+        const char* action;
+        Lines operations;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"click", {"click()"}, "已点击 (960.0, 540.0)"},
+        {"double_click", {"double_click()"}, "已双击 (960.0, 540.0)"},
+        {"right_click", {"right_click()"}, "已右键点击 (960.0, 540.0)"},
+        {"scroll_up", {"scroll(500)"}, "已向上滚动 (960.0, 540.0)"},
+        {"scroll_down", {"scroll(-500)"}, "已向下滚动 (960.0, 540.0)"},
+        {"long_press", {"mouse_down()"}, "已长按 (960.0, 540.0)"},
+    };
+    set_coordinate_callback({});
+    for (const Case& c : cases) {
+        start_new_record();
+
+        ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), c.action, "", 0.1, kScale);
+
+        Lines expected = {"move_to(960.0, 540.0, 0.1)", "log: 鼠标已移动到坐标: (960.0, 540.0)"};
+        expected = joined(expected, c.operations);
+        expected.push_back(std::string("log: ") + c.message);
+        expected.push_back("sleep(0.2)");
+        // The long press lets go before the return, which would otherwise be a drag.
+        if (std::string(c.action) == "long_press") expected.push_back("mouse_up()");
+        expected = joined(expected, {"move_to(0.0, 0.0, 0.1)", "sleep(1.5)"});
+        Lines lines = recorded();
+        EXPECT_EQ(Lines(lines.end() - expected.size(), lines.end()), expected) << c.action;
+        EXPECT_EQ(result.action_str, std::string("鼠标已移动到坐标: (960.0, 540.0)\n") + c.message + "\n") << c.action;
+    }
+}
+
+TEST_F(ActionExecutorTest, DragPairNotifiesBothPointsBeforeMovingAndDragsTenTimesTheDuration) {
+    ActionResult result =
+        move_mouse_to_coordinates(Json::parse("[[100, 100], [900, 900]]"), "drag", "", std::nullopt, kScale);
+
+    EXPECT_EQ(recorded(),
+              joined({"listener(192.0, 108.0)", "listener(1728.0, 972.0)", "move_to(192.0, 108.0, 0.1)",
+                      "log: 鼠标已移动到拖拽起点: (192.0, 108.0)", "drag_to(1728.0, 972.0, 1.0)",
+                      "log: 已完成拖拽操作: (192.0, 108.0) -> (1728.0, 972.0)"},
+                     kReturnToCorner));
+    EXPECT_EQ(result.action_str,
+              "鼠标已移动到拖拽起点: (192.0, 108.0)\n已完成拖拽操作: (192.0, 108.0) -> (1728.0, 972.0)\n");
+    EXPECT_EQ(result.mapped_coordinates.dump(), "[[192.0,108.0],[1728.0,972.0]]");
+}
+
+TEST_F(ActionExecutorTest, DragWithOnePointIsAnUnknownPointAction) {
+    ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "drag", "", 0.1, kScale);
+
+    EXPECT_EQ(recorded(), joined({"listener(960.0, 540.0)", "log: 已通知主窗口AI输出的坐标: (960.0, 540.0)",
+                                  "move_to(960.0, 540.0, 0.1)", "log: 鼠标已移动到坐标: (960.0, 540.0)",
+                                  "log: 未知操作: drag"},
+                                 kReturnToCorner));
+    EXPECT_EQ(result.action_str, "鼠标已移动到坐标: (960.0, 540.0)\n");
+    EXPECT_EQ(result.mapped_coordinates.dump(), "[960.0,540.0]");
+}
+
+TEST_F(ActionExecutorTest, UnknownActionStillMovesAndTypes) {
+    ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "swipe", "hi", 0.1, kScale);
+
+    Lines lines = recorded();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "log: 未知操作: swipe");
+    EXPECT_EQ(lines[5], "sleep(0.2)");
+    EXPECT_EQ(lines[6], "clipboard(hi)");
+    EXPECT_EQ(result.action_str, "鼠标已移动到坐标: (960.0, 540.0)\n已发送: hi\n");
+}
+
+TEST_F(ActionExecutorTest, NonTextActionIsUnknownAndRenderedAsAValue) {
+    for (auto [action, message] : {std::pair{Json(5), "log: 未知操作: 5"}, std::pair{Json(nullptr), "log: 未知操作: None"},
+                                   std::pair{Json::array({"click"}), "log: 未知操作: ['click']"}}) {
+        start_new_record();
+        move_mouse_to_coordinates(Json::array({500, 500}), action, "", 0.1, kScale);
+        Lines lines = recorded();
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[4], message);
+        EXPECT_EQ(lines[2], "move_to(960.0, 540.0, 0.1)");
+    }
+}
+
+TEST_F(ActionExecutorTest, NonTextTypeInformation) {
+    // A value that counts as empty types nothing; any other value is typed as it is rendered.
+    ActionResult none = move_mouse_to_coordinates(Json::array({500, 500}), "click", nullptr, 0.1, kScale);
+    EXPECT_EQ(none.action_str, "鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n");
+    ActionResult number = move_mouse_to_coordinates(Json::array({500, 500}), "click", 42, 0.1, kScale);
+    EXPECT_EQ(number.action_str, "鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n已发送: 42\n");
+    ActionResult hotkey = move_mouse_to_coordinates(Json::array({0, 0}), "hotkey", nullptr, 0.1, kScale);
+    EXPECT_EQ(hotkey.action_str, "");
+}
+
+TEST_F(ActionExecutorTest, HotkeyRenamesKeysPerSystemAndTouchesNothingElse) {
+    struct Case {
+        const char* system;
+        const char* text;
+        const char* keys;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"Windows", "ctrl c", "ctrl+c", "hotkey(ctrl, c)"},
+        {"Darwin", "cmd space", "command+space", "hotkey(command, space)"},
+        {"Darwin", "win d", "command+d", "hotkey(command, d)"},
+        {"Darwin", "meta x", "command+x", "hotkey(command, x)"},
+        {"Darwin", "Cmd space", "Cmd+space", "hotkey(Cmd, space)"},
+        {"Windows", "meta l", "win+l", "hotkey(win, l)"},
+        {"Windows", "win d", "win+d", "hotkey(win, d)"},
+        {"Linux", "meta cmd", "win+cmd", "hotkey(win, cmd)"},
+        {"Linux", "ctrl+c", "ctrl+c", "hotkey(ctrl+c)"},
+        {"Linux", "  ctrl\t shift\u3000t \n", "ctrl+shift+t", "hotkey(ctrl, shift, t)"},
+        {"Linux", "   ", "", "hotkey()"},
+    };
+    for (const Case& c : cases) {
+        start_new_record();
+        set_os_name(c.system);
+
+        ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "hotkey", c.text, 0.1, kScale);
+
+        std::string message = std::string("执行热键操作: ") + c.keys;
+        EXPECT_EQ(recorded(), Lines({"log: " + message, c.chord})) << c.system << " " << c.text;
+        EXPECT_EQ(result.action_str, message + "\n");
+        EXPECT_TRUE(result.mapped_coordinates.is_null());
+    }
+}
+
+TEST_F(ActionExecutorTest, HotkeyWithoutKeysOnlySaysSo) {
+    ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "hotkey", "", 0.1, kScale);
+
+    EXPECT_EQ(recorded(), Lines({"log: 热键操作但未提供快捷键信息"}));
+    EXPECT_EQ(result.action_str, "");
+    EXPECT_TRUE(result.mapped_coordinates.is_null());
+}
+
+TEST_F(ActionExecutorTest, PageLoadingWaitsAndTypesNothing) {
+    ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "page_loading", "hello", 0.1, kScale);
+
+    EXPECT_EQ(recorded(), Lines({"log: 检测到页面正在加载，暂停3秒...", "sleep(3.0)", "log: 暂停结束，继续操作"}));
+    EXPECT_EQ(result.action_str, "检测到页面正在加载，暂停3秒...\n暂停结束，继续操作\n");
+    EXPECT_TRUE(result.mapped_coordinates.is_null());
+}
+
+TEST_F(ActionExecutorTest, PointPairWithClickFailsBeforeAnythingHappens) {
+    EXPECT_THROW(move_mouse_to_coordinates(Json::parse("[[100, 100], [900, 900]]"), "click", "", 0.1, kScale),
+                 std::exception);
+    EXPECT_EQ(recorded(), Lines());
+}
+
+TEST_F(ActionExecutorTest, BadCoordinatesFailForEveryActionIncludingThoseThatIgnoreThem) {
+    for (const char* action : {"click", "page_loading", "hotkey"}) {
+        EXPECT_THROW(move_mouse_to_coordinates(Json::array({5}), action, "ctrl c", 0.1, kScale), std::exception)
+            << action;
+        EXPECT_THROW(move_mouse_to_coordinates(Json("5, 5"), action, "ctrl c", 0.1, kScale), std::exception) << action;
+    }
+    EXPECT_THROW(move_mouse_to_coordinates(Json::array({"a", 5}), "click", "", 0.1, kScale), std::exception);
+    EXPECT_EQ(recorded(), Lines());
+}
+
+TEST_F(ActionExecutorTest, OutOfRangeCoordinatesAreCleanedBeforeMapping) {
+    ActionResult result = move_mouse_to_coordinates(Json::array({2000000, 5}), "click", "", 0.1, 1.0);
+
+    Lines lines = recorded();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "listener(100000.0, 3.6)");
+    EXPECT_EQ(lines[3], "log: 鼠标已移动到坐标: (100000, 3.6)");
+    EXPECT_EQ(result.mapped_coordinates.dump(), "[100000,3.6]");
+
+    ActionResult extra = move_mouse_to_coordinates(Json::array({500, 500, 7}), "click", "", 0.1, kScale);
+    EXPECT_EQ(extra.mapped_coordinates.dump(), "[960.0,540.0]");
+}
+
+TEST(CoordinateCleanup, ValidateAndFix) {
+    const std::pair<const char*, const char*> fixed[] = {
+        {"[2000000, 5]", "[100000,5]"},
+        {"[500, 500, 7]", "[500,500]"},
+        {"[-2000000.5, 3.5]", "[-100000,3.5]"},
+        {"[100000.0, -100000]", "[100000,-100000]"},
+        {"[\"a\", null]", "[\"a\",null]"},
+        {"[[1, 2, 3], [4, 5, 6], [7, 8]]", "[[1,2],[4,5]]"},
+        {"[[1, 2000000], [-3e9, 4.5]]", "[[1,100000],[-100000,4.5]]"},
+    };
+    for (auto [input, expected] : fixed) EXPECT_EQ(fix_coordinates(Json::parse(input)).dump(), expected) << input;
+
+    for (const char* bad : {"[]", "[1]", "5", "null", "[[1, 2]]", "[[1, 2], 3]", "[[1], [2, 3]]", "[[1, 2], [3]]"})
+        EXPECT_THROW(fix_coordinates(Json::parse(bad)), std::exception) << bad;
+
+    EXPECT_EQ(validate_coordinate(Json("text")), Json("text"));
+    EXPECT_EQ(validate_coordinate(Json(12.5)).dump(), "12.5");
+    EXPECT_EQ(validate_coordinate(Json(std::numeric_limits<double>::quiet_NaN())).dump(), "100000");
+}
+
+TEST_F(ActionExecutorTest, MissingScreenshotMapsWithoutSize) {
+    std::filesystem::remove(screenshot_path_);
+    ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, 1.0);
+
+    Lines lines = recorded();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "move_to(500.0, 500.0, 0.1)");
+    EXPECT_EQ(result.mapped_coordinates.dump(), "[500.0,500.0]");
+}
+
+TEST_F(ActionExecutorTest, ScreenshotSectionWithoutInputPathFails) {
+    SCREENSHOT_CONFIG = Json::object();
+    EXPECT_THROW(move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, 1.0), std::exception);
+    EXPECT_EQ(recorded(), Lines());
+}
+
+TEST_F(ActionExecutorTest, FailingListenerIsLoggedAndTheStepGoesOn) {
+    set_coordinate_callback([](double, double) -> void { throw std::runtime_error("窗口已关闭"); });
+
+    ActionResult result = move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, kScale);
+    EXPECT_EQ(recorded(), joined({"log: 调用坐标回调函数时出错: 窗口已关闭", "move_to(960.0, 540.0, 0.1)",
+                                  "log: 鼠标已移动到坐标: (960.0, 540.0)", "click()", "log: 已点击 (960.0, 540.0)"},
+                                 kReturnToCorner));
+    EXPECT_EQ(result.action_str, "鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n");
+
+    start_new_record();
+    move_mouse_to_coordinates(Json::parse("[[100, 100], [900, 900]]"), "drag", "", 0.1, kScale);
+    Lines lines = recorded();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "log: 调用坐标回调函数时出错: 窗口已关闭"), 2);
+}
+
+TEST_F(ActionExecutorTest, WithoutListenerNothingIsNotified) {
+    set_coordinate_callback({});
+    move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, kScale);
+
+    EXPECT_EQ(recorded(), joined({"move_to(960.0, 540.0, 0.1)", "log: 鼠标已移动到坐标: (960.0, 540.0)", "click()",
+                                  "log: 已点击 (960.0, 540.0)"},
+                                 kReturnToCorner));
+}
+
+TEST_F(ActionExecutorTest, FailingFacilityOperationLeavesTheStep) {
+    automation_->fail_on("click");
+    EXPECT_THROW(move_mouse_to_coordinates(Json::array({500, 500}), "click", "hello", 0.1, kScale), std::runtime_error);
+    Lines lines = recorded();
+    EXPECT_EQ(lines.back(), "click()");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "clipboard(hello)"), 0);
+}
+
+}  // namespace
+}  // namespace tenvik

@@ -1,0 +1,183 @@
+// ctest-labels: x11
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+
+#include "agent/action_executor.h"
+#include "common/sleeper.h"
+#include "platform/clipboard.h"
+#include "platform/desktop_automation.h"
+#include "platform/os_name.h"
+#include "settings/config.h"
+#include "support/input_probe.h"
+#include "support/operation_record.h"
+#include "support/output_capture.h"
+#include "support/recording_sleeper.h"
+#include "support/scoped_directory.h"
+#include "support/virtual_display.h"
+#include "support/x11_pointer.h"
+
+namespace tenvik {
+namespace {
+
+using testing::InputProbe;
+using Lines = std::vector<std::string>;
+
+// Point [250, 750] of a 640 x 360 screenshot taken at scale 0.5 is screen pixel (320, 540).
+constexpr double kScale = 0.5;
+constexpr double kDuration = 0.02;
+const Json kTarget = Json::array({250, 750});
+// The modifier bits of the core protocol, as the probe prints them.
+constexpr unsigned kShiftMask = 1;
+constexpr unsigned kControlMask = 4;
+
+// The real X11 facility and clipboard on an Xvfb of our own, driving the probe
+// window that covers the screen; the executor's fixed waits are only recorded.
+class RealInputTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display_ = new testing::VirtualDisplay(1280, 720);
+        set_desktop_automation(make_native_desktop_automation());
+        set_clipboard(make_native_clipboard());
+    }
+    static void TearDownTestSuite() {
+        set_clipboard(nullptr);
+        set_desktop_automation(nullptr);
+        delete display_;
+    }
+
+    void SetUp() override {
+        cv::imwrite(directory_.file("screen.png"), cv::Mat(360, 640, CV_8UC3, cv::Scalar(0, 0, 0)));
+        saved_screenshot_config_ = SCREENSHOT_CONFIG;
+        SCREENSHOT_CONFIG = Json{{"input_path", directory_.file("screen.png")}};
+        set_sleeper(std::make_shared<testing::RecordingSleeper>(std::make_shared<testing::OperationRecord>()));
+        set_os_name("Linux");
+        probe_ = std::make_unique<InputProbe>();
+    }
+
+    void TearDown() override {
+        desktop_automation().set_failsafe(false);
+        probe_.reset();
+        set_sleeper(nullptr);
+        SCREENSHOT_CONFIG = saved_screenshot_config_;
+    }
+
+    ActionResult act(const Json& coordinates, const std::string& action, const std::string& text = "") {
+        return move_mouse_to_coordinates(coordinates, action, text, kDuration, kScale);
+    }
+
+    std::pair<int, int> pointer() { return testing::pointer_position(); }
+    void user_moves_pointer_to(int x, int y) { testing::move_pointer_as_user(x, y); }
+
+    long count(const std::string& line) {
+        return std::count(probe_->lines().begin(), probe_->lines().end(), line);
+    }
+
+    static testing::VirtualDisplay* display_;
+    testing::CoutCapture output_;
+    testing::TemporaryDirectory directory_;
+    Json saved_screenshot_config_;
+    std::unique_ptr<InputProbe> probe_;
+};
+
+testing::VirtualDisplay* RealInputTest::display_ = nullptr;
+
+TEST_F(RealInputTest, ClickLandsOnTheMappedPixelAndThePointerEndsInTheCorner) {
+    act(kTarget, "click");
+    ASSERT_TRUE(probe_->wait_for("release 1"));
+    EXPECT_EQ(probe_->lines(), Lines({"press 1 320 540", "release 1 320 540"}));
+    EXPECT_EQ(pointer(), std::make_pair(0, 0));
+}
+
+TEST_F(RealInputTest, DoubleAndRightClick) {
+    act(kTarget, "double_click");
+    act(kTarget, "right_click");
+    ASSERT_TRUE(probe_->wait_for("release 3"));
+    EXPECT_EQ(probe_->lines(), Lines({"press 1 320 540", "release 1 320 540", "press 1 320 540", "release 1 320 540",
+                                      "press 3 320 540", "release 3 320 540"}));
+}
+
+TEST_F(RealInputTest, ScrollGoesFourNotchesInItsDirection) {
+    act(kTarget, "scroll_up");
+    act(kTarget, "scroll_down");
+    act(kTarget, "click");
+    ASSERT_TRUE(probe_->wait_for("release 1"));
+    EXPECT_EQ(probe_->lines(), Lines({"wheel up", "wheel up", "wheel up", "wheel up", "wheel down", "wheel down",
+                                      "wheel down", "wheel down", "press 1 320 540", "release 1 320 540"}));
+}
+
+TEST_F(RealInputTest, DragPressesAtTheStartAndReleasesAtTheEnd) {
+    ActionResult result = act(Json::parse("[[100, 100], [500, 500]]"), "drag");
+    ASSERT_TRUE(probe_->wait_for("release 1"));
+    EXPECT_EQ(probe_->lines(), Lines({"press 1 128 72", "release 1 640 360"}));
+    EXPECT_EQ(result.mapped_coordinates.dump(), "[[128.0,72.0],[640.0,360.0]]");
+    EXPECT_EQ(pointer(), std::make_pair(0, 0));
+}
+
+TEST_F(RealInputTest, ChordPressesInOrderAndReleasesInReverse) {
+    act(kTarget, "hotkey", "ctrl shift a");
+    ASSERT_TRUE(probe_->wait_for("keyup Control_L"));
+    Lines lines = probe_->lines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "key Control_L 0");
+    EXPECT_EQ(lines[1], "key Shift_L " + std::to_string(kControlMask));
+    EXPECT_EQ(lines[2], "key A " + std::to_string(kControlMask | kShiftMask));
+    EXPECT_EQ(Lines(lines.begin() + 3, lines.end()), Lines({"keyup A", "keyup Shift_L", "keyup Control_L"}));
+}
+
+TEST_F(RealInputTest, CapitalLetterIsTypedWithShift) {
+    desktop_automation().press("A");
+    desktop_automation().press("7");
+    ASSERT_TRUE(probe_->wait_for("keyup 7"));
+    EXPECT_EQ(count("key A " + std::to_string(kShiftMask)), 1);
+    EXPECT_EQ(count("key 7 0"), 1);
+}
+
+TEST_F(RealInputTest, UnknownKeyNameFailsWithItsNameAndPressesNothing) {
+    try {
+        desktop_automation().hotkey({"ctrl", "no_such_key"});
+        FAIL() << "no failure";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("no_such_key"), std::string::npos);
+    }
+    desktop_automation().press("x");
+    ASSERT_TRUE(probe_->wait_for("keyup x"));
+    EXPECT_EQ(probe_->lines(), Lines({"key x 0", "keyup x"}));
+}
+
+TEST_F(RealInputTest, PastedChineseAndEmojiArriveInTheTextField) {
+    const std::string text = "你好, world 🙂";
+    act(kTarget, "click", text);
+    ASSERT_TRUE(probe_->wait_for("enter"));
+    EXPECT_EQ(count("pasted " + text), 1);
+    EXPECT_EQ(count("enter " + text), 1);
+    EXPECT_EQ(pointer(), std::make_pair(0, 0));
+
+    // A new text replaces the old one for the next paste.
+    act(kTarget, "click", "second");
+    ASSERT_TRUE(probe_->wait_for("pasted second"));
+}
+
+TEST_F(RealInputTest, FailsafeStopsAtAUserCornerButNotAtOurOwnReturn) {
+    desktop_automation().set_failsafe(true);
+    act(kTarget, "click");
+    EXPECT_EQ(pointer(), std::make_pair(0, 0));
+    EXPECT_NO_THROW(act(kTarget, "click"));
+
+    user_moves_pointer_to(1279, 0);
+    try {
+        act(kTarget, "click");
+        FAIL() << "no fail-safe";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("fail-safe"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(pointer(), std::make_pair(1279, 0));
+
+    user_moves_pointer_to(600, 300);
+    EXPECT_NO_THROW(act(kTarget, "click"));
+}
+
+}  // namespace
+}  // namespace tenvik

@@ -1,0 +1,42 @@
+#include "support/recording_automation.h"
+
+#include <stdexcept>
+
+#include "common/number_format.h"
+
+namespace tenvik::testing {
+
+void RecordingAutomation::record(const std::string& operation, const std::string& arguments) {
+    record_->add(operation + "(" + arguments + ")");
+    if (operation == failing_operation_) throw std::runtime_error(operation + " failed");
+}
+
+RgbImage RecordingAutomation::screenshot() {
+    record("screenshot", "");
+    if (!image_) throw std::runtime_error("no screenshot image");
+    return *image_;
+}
+
+void RecordingAutomation::move_to(double x, double y, double duration_seconds) {
+    record("move_to", format_real(x) + ", " + format_real(y) + ", " + format_real(duration_seconds));
+}
+void RecordingAutomation::click() { record("click", ""); }
+void RecordingAutomation::double_click() { record("double_click", ""); }
+void RecordingAutomation::right_click() { record("right_click", ""); }
+void RecordingAutomation::mouse_down() { record("mouse_down", ""); }
+void RecordingAutomation::mouse_up() { record("mouse_up", ""); }
+void RecordingAutomation::scroll(int amount) { record("scroll", std::to_string(amount)); }
+void RecordingAutomation::drag_to(double x, double y, double duration_seconds) {
+    record("drag_to", format_real(x) + ", " + format_real(y) + ", " + format_real(duration_seconds));
+}
+void RecordingAutomation::key_down(const std::string& key) { record("key_down", key); }
+void RecordingAutomation::key_up(const std::string& key) { record("key_up", key); }
+void RecordingAutomation::press(const std::string& key) { record("press", key); }
+void RecordingAutomation::hotkey(const std::vector<std::string>& keys) {
+    std::string joined;
+    for (const auto& key : keys) joined += (joined.empty() ? "" : ", ") + key;
+    record("hotkey", joined);
+}
+void RecordingAutomation::set_failsafe(bool enabled) { record("set_failsafe", enabled ? "true" : "false"); }
+
+}  // namespace tenvik::testing

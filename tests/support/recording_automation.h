@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/desktop_automation.h"
+#include "support/operation_record.h"
+
+namespace tenvik::testing {
+
+// A facility that does nothing but record each operation as a line such as
+// "move_to(960.0, 540.0, 0.1)", "click()", "scroll(-500)", "hotkey(ctrl, v)".
+// The screenshot is the given image (a failure when none was given).
+class RecordingAutomation : public DesktopAutomation {
+public:
+    explicit RecordingAutomation(std::shared_ptr<OperationRecord> record, std::optional<RgbImage> image = std::nullopt)
+        : record_(std::move(record)), image_(std::move(image)) {}
+
+    // Makes the named operation (e.g. "click") throw, after recording it.
+    void fail_on(const std::string& operation) { failing_operation_ = operation; }
+
+    RgbImage screenshot() override;
+    void move_to(double x, double y, double duration_seconds) override;
+    void click() override;
+    void double_click() override;
+    void right_click() override;
+    void mouse_down() override;
+    void mouse_up() override;
+    void scroll(int amount) override;
+    void drag_to(double x, double y, double duration_seconds) override;
+    void key_down(const std::string& key) override;
+    void key_up(const std::string& key) override;
+    void press(const std::string& key) override;
+    void hotkey(const std::vector<std::string>& keys) override;
+    void set_failsafe(bool enabled) override;
+
+private:
+    void record(const std::string& operation, const std::string& arguments);
+
+    std::shared_ptr<OperationRecord> record_;
+    std::optional<RgbImage> image_;
+    std::string failing_operation_;
+};
+
+}  // namespace tenvik::testing
