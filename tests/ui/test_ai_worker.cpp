@@ -9,10 +9,11 @@
 
 #include "agent/action_executor.h"
 #include "agent/agent_core.h"
-#include "common/sleeper.h"
 #include "common/wall_clock.h"
 #include "platform/desktop_automation.h"
 #include "settings/config.h"
+#include "support/recording_automation.h"
+#include "support/recording_sleeper.h"
 #include "support/scoped_directory.h"
 #include "ui/ai_worker.h"
 #include "ui/task_runner.h"
@@ -20,30 +21,6 @@
 using namespace tenvik;
 
 namespace {
-
-// The executor's pointer work goes nowhere: these tests watch only what it reports.
-class InertDesktop : public DesktopAutomation {
-public:
-    RgbImage screenshot() override { return {}; }
-    void move_to(double, double, double) override {}
-    void click() override {}
-    void double_click() override {}
-    void right_click() override {}
-    void mouse_down() override {}
-    void mouse_up() override {}
-    void scroll(int) override {}
-    void drag_to(double, double, double) override {}
-    void key_down(const std::string&) override {}
-    void key_up(const std::string&) override {}
-    void press(const std::string&) override {}
-    void hotkey(const std::vector<std::string>&) override {}
-    void set_failsafe(bool) override {}
-};
-
-class NoWait : public Sleeper {
-public:
-    void sleep_seconds(double) override {}
-};
 
 std::time_t local_moment(int year, int month, int day, int hour, int minute) {
     std::tm parts{};
@@ -80,6 +57,8 @@ QStringList run_worker(AIWorker& worker) {
 class TestAIWorker : public QObject {
     Q_OBJECT
 
+    std::optional<testing::TemporaryDirectory> folder;
+    std::optional<testing::WorkingDirectory> inside;
     std::mutex seen_mutex;
     std::vector<std::string> seen_task_texts;
 
@@ -90,8 +69,19 @@ class TestAIWorker : public QObject {
 
 private slots:
     void initTestCase() {
-        set_desktop_automation(std::make_shared<InertDesktop>());
-        set_sleeper(std::make_shared<NoWait>());
+        // No settings file and no screenshot: built-in sections, points passed on as given.
+        folder.emplace();
+        inside.emplace(folder->path());
+        reload_config();
+        // The executor's pointer work is only recorded: these tests watch what it reports.
+        auto record = std::make_shared<testing::OperationRecord>();
+        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record));
+        set_sleeper(std::make_shared<testing::RecordingSleeper>(record));
+    }
+
+    void cleanupTestCase() {
+        inside.reset();
+        folder.reset();
     }
 
     void cleanup() {
@@ -149,9 +139,6 @@ private slots:
     }
 
     void a_stopped_run_finishes_with_the_interrupted_text() {
-        testing::TemporaryDirectory folder;
-        testing::WorkingDirectory inside(folder.path());
-        reload_config();  // no settings file: the built-in sections
         should_exit = true;
         AIWorker worker("任务");
         QCOMPARE(run_worker(worker), QStringList{"finished: 程序已被用户中断"});
