@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "common/number_format.h"
+#include "common/utf8.h"
 
 namespace tenvik {
 
@@ -21,20 +24,29 @@ public:
         static const char categories[] = R"((?!\x20)[\p{Cc}\p{Cf}\p{Cs}\p{Co}\p{Cn}\p{Zl}\p{Zp}\p{Zs}])";
         int error_code = 0;
         PCRE2_SIZE error_offset = 0;
-        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(categories), PCRE2_ZERO_TERMINATED,
-                              PCRE2_UTF | PCRE2_UCP | PCRE2_NO_UTF_CHECK, &error_code, &error_offset, nullptr);
+        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(categories), PCRE2_ZERO_TERMINATED, PCRE2_UTF | PCRE2_UCP,
+                              &error_code, &error_offset, nullptr);
         if (!code_) throw std::logic_error("text form pattern does not compile");
         pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
     }
     ~NonPrintableFinder() { pcre2_code_free(code_); }
+    NonPrintableFinder(const NonPrintableFinder&) = delete;
+    NonPrintableFinder& operator=(const NonPrintableFinder&) = delete;
 
-    // Offset and length of the next non-printable character at or after start, or npos.
-    std::pair<std::size_t, std::size_t> find(const std::string& text, std::size_t start) const {
-        std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
-            pcre2_match_data_create_from_pattern(code_, nullptr), pcre2_match_data_free);
-        int result = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
+    using MatchData = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
+
+    MatchData make_match_data() const {
+        MatchData match(pcre2_match_data_create_from_pattern(code_, nullptr), pcre2_match_data_free);
+        if (!match) throw std::bad_alloc();
+        return match;
+    }
+
+    // Offset and length of the first non-printable character in well-formed UTF-8 text, or npos.
+    std::pair<std::size_t, std::size_t> find(std::string_view text, const MatchData& match) const {
+        int result = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
                                  PCRE2_NO_UTF_CHECK, match.get(), nullptr);
-        if (result < 0) return {std::string::npos, 0};
+        if (result == PCRE2_ERROR_NOMATCH) return {std::string_view::npos, 0};
+        if (result < 0) throw std::runtime_error("text form: character classification failed");
         PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(match.get());
         return {offsets[0], offsets[1] - offsets[0]};
     }
@@ -46,14 +58,6 @@ private:
 const NonPrintableFinder& non_printable_finder() {
     static const NonPrintableFinder finder;
     return finder;
-}
-
-char32_t decode_code_point(const std::string& text, std::size_t offset, std::size_t length) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
-    if (length == 1) return byte(0);
-    char32_t code_point = byte(0) & (0xff >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) code_point = (code_point << 6) | (byte(i) & 0x3f);
-    return code_point;
 }
 
 std::string escape_code_point(char32_t code_point) {
@@ -74,28 +78,41 @@ std::string escape_code_point(char32_t code_point) {
     return buffer;
 }
 
-void append_printable(std::string& out, const std::string& text, std::size_t begin, std::size_t end, char quote) {
-    for (std::size_t i = begin; i < end; ++i) {
-        char c = text[i];
+void append_printable(std::string& out, std::string_view text, char quote) {
+    for (char c : text) {
         if (c == '\\' || c == quote) out += '\\';
         out += c;
     }
 }
 
-std::string quoted_text(const std::string& text) {
-    bool has_single = text.find('\'') != std::string::npos;
-    bool has_double = text.find('"') != std::string::npos;
+// Well-formed UTF-8 text: printable characters as they are, the others escaped.
+void append_well_formed(std::string& out, std::string_view text, char quote) {
+    const NonPrintableFinder& finder = non_printable_finder();
+    NonPrintableFinder::MatchData match = finder.make_match_data();
+    while (!text.empty()) {
+        auto [found, length] = finder.find(text, match);
+        if (found == std::string_view::npos) break;
+        append_printable(out, text.substr(0, found), quote);
+        out += escape_code_point(utf8_code_point(text, found, length));
+        text.remove_prefix(found + length);
+    }
+    append_printable(out, text, quote);
+}
+
+std::string quoted_text(std::string_view text) {
+    bool has_single = text.find('\'') != std::string_view::npos;
+    bool has_double = text.find('"') != std::string_view::npos;
     char quote = (has_single && !has_double) ? '"' : '\'';
     std::string out(1, quote);
-    std::size_t position = 0;
-    while (position < text.size()) {
-        auto [found, length] = non_printable_finder().find(text, position);
-        if (found == std::string::npos) break;
-        append_printable(out, text, position, found, quote);
-        out += escape_code_point(decode_code_point(text, found, length));
-        position = found + length;
+    // A decoded reply is always well-formed; a text built elsewhere may not be,
+    // and each stray byte is then shown as \xhh rather than passed on raw.
+    while (!text.empty()) {
+        std::size_t valid = utf8_valid_prefix_length(text);
+        append_well_formed(out, text.substr(0, valid), quote);
+        if (valid == text.size()) break;
+        out += escape_code_point(static_cast<unsigned char>(text[valid]));
+        text.remove_prefix(valid + 1);
     }
-    append_printable(out, text, position, text.size(), quote);
     out += quote;
     return out;
 }

@@ -1,5 +1,6 @@
 #include "screen/coordinate_mapping.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "common/text_form.h"
@@ -12,8 +13,9 @@ constexpr double kInputLimit = 100000;
 constexpr double kOutputLimit = 100000;
 
 double limited_input(const Json& value) {
-    if (!value.is_number()) throw std::invalid_argument("坐标值不是数字: " + to_text_form(value));
-    double number = value.get<double>();
+    double number = value.is_number() ? value.get<double>() : std::nan("");
+    // NaN (which a reply may carry) is no position either.
+    if (std::isnan(number)) throw std::invalid_argument("坐标值不是数字: " + to_text_form(value));
     if (number < -kInputLimit) return -kInputLimit;
     if (number > kInputLimit) return kInputLimit;
     return number;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
 
 #include "common/local_time.h"
 #include "common/log_print.h"
@@ -16,6 +17,10 @@ namespace {
 
 cv::Mat screenshot_as_bgr() {
     RgbImage screenshot = desktop_automation().screenshot();
+    if (screenshot.width <= 0 || screenshot.height <= 0 ||
+        screenshot.pixels.size() != static_cast<std::size_t>(screenshot.width) * screenshot.height * 3) {
+        throw std::runtime_error("截屏结果的尺寸与像素数据不符");
+    }
     cv::Mat rgb(screenshot.height, screenshot.width, CV_8UC3, screenshot.pixels.data());
     cv::Mat bgr;
     cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);

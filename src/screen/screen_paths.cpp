@@ -8,8 +8,7 @@
 namespace tenvik {
 
 std::string resolve_screen_path(const std::optional<std::string>& path, const std::string& default_name) {
-    std::string default_directory = get_default_imgs_path();
-    if (!path) return path_join({default_directory, default_name});
+    if (!path) return path_join({get_default_imgs_path(), default_name});
     if (path_is_absolute(*path)) return *path;
     return is_mac_app() ? get_resource_file_path(*path) : *path;
 }

@@ -1,10 +1,9 @@
 #include "settings/config.h"
 
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "common/json_file.h"
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "platform/desktop_automation.h"
@@ -67,7 +66,9 @@ bool counts_as_empty(const Json& value) {
     if (value.is_null()) return true;
     if (value.is_boolean()) return !value.get<bool>();
     if (value.is_number()) return value.get<double>() == 0.0;
-    if (value.is_string() || value.is_array() || value.is_object()) return value.empty();
+    // Json::empty() is false for every text, even "", so texts are asked themselves.
+    if (value.is_string()) return value.get_ref<const std::string&>().empty();
+    if (value.is_array() || value.is_object()) return value.empty();
     return false;
 }
 
@@ -103,10 +104,15 @@ void fix_mac_paths(bool announce) {
     }
 }
 
-const Json& startup_value(const Json& section, const char* section_name, const char* key) {
+// A start-up key has no fallback: without it the program cannot start.
+const Json& startup_value(const Json& section, const char* section_name, const char* key,
+                          bool (*is_right_kind)(const Json&), const char* kind) {
     auto member = section.find(key);
     if (member == section.end()) {
         throw std::runtime_error(std::string("配置文件的 ") + section_name + " 缺少必需的键 " + key);
+    }
+    if (!is_right_kind(*member)) {
+        throw std::runtime_error(std::string("配置文件的 ") + section_name + "." + key + " 必须是" + kind);
     }
     return *member;
 }
@@ -120,11 +126,8 @@ std::optional<Json> load_config(const std::string& config_path_argument) {
         log_print("检测到Mac App环境，使用资源包中的配置文件:", config_path);
     }
     try {
-        std::ifstream file(config_path, std::ios::binary);
-        if (!file) throw std::runtime_error("无法打开文件: " + config_path);
-        std::stringstream content;
-        content << file.rdbuf();
-        Json parsed = Json::parse(content.str());
+        // The file may hold the API key: its parse errors must not quote it.
+        Json parsed = read_json_file(config_path);
         if (!parsed.is_object() && !counts_as_empty(parsed)) {
             throw std::runtime_error("配置文件的顶层不是JSON对象: " + config_path);
         }
@@ -145,14 +148,14 @@ void init_settings_at_startup() {
     select_sections(load_config());
     fix_mac_paths(true);
 
-    const Json& failsafe = startup_value(MOUSE_CONFIG, "mouse_config", "failsafe");
-    const Json& move_duration = startup_value(MOUSE_CONFIG, "mouse_config", "move_duration");
-    const Json& max_iterations = startup_value(EXECUTION_CONFIG, "execution_config", "default_max_iterations");
-    if (!failsafe.is_boolean()) throw std::runtime_error("配置文件的 mouse_config.failsafe 必须是 true 或 false");
-    if (!move_duration.is_number()) throw std::runtime_error("配置文件的 mouse_config.move_duration 必须是数字");
-    if (!max_iterations.is_number_integer()) {
-        throw std::runtime_error("配置文件的 execution_config.default_max_iterations 必须是整数");
-    }
+    // Every key is checked before anything is applied, so that a bad file changes nothing.
+    const Json& failsafe = startup_value(
+        MOUSE_CONFIG, "mouse_config", "failsafe", [](const Json& v) { return v.is_boolean(); }, " true 或 false");
+    const Json& move_duration = startup_value(
+        MOUSE_CONFIG, "mouse_config", "move_duration", [](const Json& v) { return v.is_number(); }, "数字");
+    const Json& max_iterations = startup_value(
+        EXECUTION_CONFIG, "execution_config", "default_max_iterations",
+        [](const Json& v) { return v.is_number_integer(); }, "整数");
     desktop_automation().set_failsafe(failsafe.get<bool>());
     fixed_startup_values.move_duration = move_duration.get<double>();
     fixed_startup_values.default_max_iterations = max_iterations.get<long long>();

@@ -54,12 +54,20 @@ std::string resource_directory_among(const std::string& base, const std::string&
     return base;
 }
 
-// Group 1 of the greedy search "(.+\.app)/Contents": everything up to the last
-// ".app/Contents" that has at least one character before it.
+// Group 1 of the greedy search "(.+\.app)/Contents", where "." stops at a line
+// feed: within the first line that holds ".app/Contents" after at least one
+// character, everything from the line's start up to the last such ".app".
 std::optional<std::string> bundle_path_in(const std::string& directory) {
-    std::size_t pos = directory.rfind(kBundleMarker);
-    if (pos == std::string::npos || pos == 0) return std::nullopt;
-    return directory.substr(0, pos + 4);
+    std::size_t line_start = 0;
+    while (line_start <= directory.size()) {
+        std::size_t line_end = directory.find('\n', line_start);
+        if (line_end == std::string::npos) line_end = directory.size();
+        std::string line = directory.substr(line_start, line_end - line_start);
+        std::size_t pos = line.rfind(kBundleMarker);
+        if (pos != std::string::npos && pos > 0) return line.substr(0, pos + 4);
+        line_start = line_end + 1;
+    }
+    return std::nullopt;
 }
 
 bool is_mac_app_at(const ProcessLocation& location) {

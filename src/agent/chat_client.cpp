@@ -1,0 +1,235 @@
+#include "agent/chat_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "agent/step_reply.h"
+#include "common/sleeper.h"
+
+namespace tenvik {
+
+namespace {
+
+constexpr double kFirstBackOffSeconds = 0.5;
+constexpr double kLongestBackOffSeconds = 8.0;
+
+// One HTTP exchange: either a transport failure or a status with its body.
+struct Exchange {
+    CURLcode transport = CURLE_OK;
+    std::string transport_error;
+    long status = 0;
+    std::string body;
+    std::optional<double> retry_after_seconds;
+};
+
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* sink) {
+    static_cast<std::string*>(sink)->append(data, size * count);
+    return size * count;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// "retry-after-ms" (milliseconds), else "Retry-After" as seconds or an HTTP date.
+std::optional<double> parse_retry_after(const std::string& name, const std::string& value) {
+    try {
+        std::size_t used = 0;
+        double number = std::stod(value, &used);
+        if (used == value.size() && std::isfinite(number) && number >= 0) {
+            return name == "retry-after-ms" ? number / 1000.0 : number;
+        }
+    } catch (const std::exception&) {
+    }
+    if (name != "retry-after") return std::nullopt;
+    time_t when = curl_getdate(value.c_str(), nullptr);
+    if (when < 0) return std::nullopt;
+    return std::max(0.0, std::difftime(when, std::time(nullptr)));
+}
+
+std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* sink) {
+    auto* exchange = static_cast<Exchange*>(sink);
+    std::string line(data, size * count);
+    // Each response (also an interim one) starts afresh.
+    if (line.starts_with("HTTP/")) exchange->retry_after_seconds.reset();
+    std::size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string name = lower(line.substr(0, colon));
+        if (name == "retry-after" || name == "retry-after-ms") {
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(" \t"));
+            value.erase(value.find_last_not_of(" \t\r\n") + 1);
+            if (auto seconds = parse_retry_after(name, value)) {
+                // The millisecond form is the more precise one.
+                if (name == "retry-after-ms" || !exchange->retry_after_seconds) exchange->retry_after_seconds = seconds;
+            }
+        }
+    }
+    return size * count;
+}
+
+bool should_retry(const Exchange& exchange) {
+    switch (exchange.transport) {
+        case CURLE_OK: break;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM: return true;
+        default: return false;
+    }
+    long status = exchange.status;
+    return status == 408 || status == 409 || status == 429 || status >= 500;
+}
+
+// The provider's own error message: error.message, or error as text.
+std::string provider_message(const std::string& body) {
+    Json reply = Json::parse(body, nullptr, false);
+    if (!reply.is_object()) return "";
+    auto error = reply.find("error");
+    if (error == reply.end()) return "";
+    if (error->is_string()) return error->get<std::string>();
+    if (error->is_object()) {
+        auto message = error->find("message");
+        if (message != error->end() && message->is_string()) return message->get<std::string>();
+    }
+    return "";
+}
+
+std::string describe_failure(const Exchange& exchange, const std::string& endpoint, int attempts) {
+    std::string text;
+    if (exchange.transport != CURLE_OK) {
+        text = "无法连接模型服务 " + endpoint + ": " +
+               (exchange.transport_error.empty() ? curl_easy_strerror(exchange.transport) : exchange.transport_error);
+    } else {
+        text = "模型服务返回 HTTP " + std::to_string(exchange.status);
+        std::string message = provider_message(exchange.body);
+        if (!message.empty()) text += ": " + message;
+    }
+    if (attempts > 1) text += "（共尝试" + std::to_string(attempts) + "次）";
+    return text;
+}
+
+// The key never appears in a failure's text, even where the provider echoes it.
+std::string without_key(std::string text, const std::string& key) {
+    if (key.empty()) return text;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+        text.replace(at, key.size(), "***");
+    }
+    return text;
+}
+
+std::optional<std::string> first_choice_text(const std::string& body) {
+    Json reply = Json::parse(body, nullptr, false);
+    if (reply.is_discarded() || !reply.is_object()) throw std::runtime_error("模型服务的回复不是有效的JSON对象");
+    auto choices = reply.find("choices");
+    if (choices == reply.end() || !choices->is_array() || choices->empty()) {
+        throw std::runtime_error("模型服务的回复中没有任何选项（choices为空）");
+    }
+    const Json& choice = choices->front();
+    auto message = choice.is_object() ? choice.find("message") : choice.end();
+    if (!choice.is_object() || message == choice.end() || !message->is_object()) {
+        throw std::runtime_error("模型服务的回复中第一个选项没有消息");
+    }
+    auto content = message->find("content");
+    if (content == message->end() || content->is_null()) return std::nullopt;
+    if (!content->is_string()) throw std::runtime_error("模型服务的回复内容不是文本");
+    return content->get<std::string>();
+}
+
+void initialise_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+Json build_chat_request(const VisionRequest& request) {
+    Json image_part = {{"type", "image_url"}, {"image_url", {{"url", request.image_data_url}}}};
+    Json text_part = {{"type", "text"}, {"text", request.user_content}};
+    Json response_format = {
+        {"type", "json_schema"},
+        {"json_schema", {{"name", "MathResponse"}, {"strict", true}, {"schema", math_response_schema()}}}};
+    return Json{{"model", request.model},
+                {"messages",
+                 Json::array({Json{{"role", "system"}, {"content", request.system_content}},
+                              Json{{"role", "user"}, {"content", Json::array({image_part, text_part})}}})},
+                {"response_format", response_format},
+                {"thinking", {{"type", request.thinking_type}}}};
+}
+
+ChatClient::ChatClient(std::string api_key, std::string base_url, ChatClientLimits limits)
+    : api_key_(std::move(api_key)), limits_(limits) {
+    // A line break in the key would smuggle extra header lines into the request.
+    if (std::any_of(api_key_.begin(), api_key_.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+        throw std::runtime_error("API Key中含有换行或其他控制字符，无法发送");
+    }
+    while (!base_url.empty() && base_url.back() == '/') base_url.pop_back();
+    endpoint_ = base_url + "/chat/completions";
+    initialise_curl_once();
+}
+
+std::optional<std::string> ChatClient::complete(const Json& body) const {
+    const std::string payload = body.dump();
+    const std::string authorization = "Authorization: Bearer " + api_key_;
+    for (int attempt = 0;; ++attempt) {
+        Exchange exchange;
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+        if (!curl) throw std::runtime_error("无法初始化HTTP客户端");
+        curl_slist* headers = nullptr;
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+        headers = curl_slist_append(headers, "Accept: application/json");
+        headers = curl_slist_append(headers, authorization.c_str());
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers, curl_slist_free_all);
+        char error_buffer[CURL_ERROR_SIZE] = {};
+
+        CURL* handle = curl.get();
+        curl_easy_setopt(handle, CURLOPT_URL, endpoint_.c_str());
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload.c_str());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, "tenvik");
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect_seconds * 1000));
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total_seconds * 1000));
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect_body);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange.body);
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, collect_header);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+
+        exchange.transport = curl_easy_perform(handle);
+        exchange.transport_error = error_buffer;
+        if (exchange.transport == CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
+
+        if (exchange.transport == CURLE_OK && exchange.status >= 200 && exchange.status < 300) {
+            return first_choice_text(exchange.body);
+        }
+        if (!should_retry(exchange) || attempt >= limits_.retries) {
+            throw std::runtime_error(without_key(describe_failure(exchange, endpoint_, attempt + 1), api_key_));
+        }
+        double back_off = std::min(kFirstBackOffSeconds * std::pow(2.0, attempt), kLongestBackOffSeconds);
+        if (exchange.retry_after_seconds) {
+            back_off = std::min(*exchange.retry_after_seconds, limits_.longest_retry_after_seconds);
+        }
+        sleep_seconds(back_off);
+    }
+}
+
+}  // namespace tenvik

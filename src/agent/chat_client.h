@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/json.h"
+
+namespace tenvik {
+
+// What one step asks the vision model.
+struct VisionRequest {
+    Json model;
+    std::string system_content;
+    std::string image_data_url;
+    std::string user_content;
+    Json thinking_type;
+};
+
+// The Chat Completions body: model, the system and user messages (image part
+// first, text part second), the MathResponse structured response format, and
+// `thinking` at the top level. Nothing else.
+Json build_chat_request(const VisionRequest& request);
+
+struct ChatClientLimits {
+    double connect_seconds = 10;
+    double total_seconds = 120;
+    int retries = 2;
+    // Longest wait a Retry-After header may ask for.
+    double longest_retry_after_seconds = 60;
+};
+
+// An OpenAI-compatible Chat Completions client over HTTPS with certificate
+// verification, proxies from the environment, and up to `retries` retries with
+// back-off on connection failures and HTTP 408, 409, 429 and 5xx.
+class ChatClient {
+public:
+    // Throws when the key could not be sent as a header (line breaks or other
+    // control characters in it).
+    ChatClient(std::string api_key, std::string base_url, ChatClientLimits limits = {});
+
+    // POSTs the body to {base_url}/chat/completions and gives the text content
+    // of the first choice's message, nullopt when that message has no text.
+    // Throws std::runtime_error naming what failed (HTTP status and the
+    // provider's error message where there is one; never the key), also when
+    // the reply holds no choice or is not a completion.
+    std::optional<std::string> complete(const Json& body) const;
+
+private:
+    std::string api_key_;
+    std::string endpoint_;
+    ChatClientLimits limits_;
+};
+
+}  // namespace tenvik

@@ -1,0 +1,120 @@
+// ctest-labels: net
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "agent/chat_client.h"
+#include "common/sleeper.h"
+#include "support/fake_chat_server.h"
+#include "support/test_keys.h"
+
+namespace tenvik {
+namespace {
+
+using testing::kCredentialKey;
+
+class RecordingSleeper : public Sleeper {
+public:
+    void sleep_seconds(double seconds) override { waits.push_back(seconds); }
+    std::vector<double> waits;
+};
+
+class ChatClientTest : public ::testing::Test {
+protected:
+    ChatClientTest() { set_sleeper(sleeper); }
+    ~ChatClientTest() override { set_sleeper(nullptr); }
+
+    // The failure's text of one call against a server answering from the script.
+    std::string failure_text(const Json& script, ChatClientLimits limits = {}) {
+        testing::FakeChatServer server(script);
+        ChatClient client(kCredentialKey, server.base_url(), limits);
+        try {
+            client.complete(Json{{"model", "m"}});
+        } catch (const std::runtime_error& e) {
+            requests = server.request_bodies().size();
+            return e.what();
+        }
+        ADD_FAILURE() << "no failure";
+        return "";
+    }
+
+    std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
+    std::size_t requests = 0;
+};
+
+TEST_F(ChatClientTest, PostsTheBodyWithTheKeyAndReadsTheFirstChoice) {
+    testing::FakeChatServer server(Json::array({{{"content", "{\"action\": \"click\"}"}}}));
+    ChatClient client(kCredentialKey, server.base_url() + "/");
+    Json body = {{"model", "m"}, {"thinking", {{"type", "disabled"}}}};
+    EXPECT_EQ(client.complete(body), "{\"action\": \"click\"}");
+    ASSERT_EQ(server.request_bodies(), std::vector<Json>{body});
+    Json meta = server.request_meta().at(0);
+    EXPECT_EQ(meta["path"], "/api/v3/chat/completions");
+    EXPECT_EQ(meta["headers"]["content-type"], "application/json");
+    EXPECT_TRUE(meta["headers"]["authorization"] == "Bearer " + std::string(kCredentialKey));
+    EXPECT_TRUE(sleeper->waits.empty());
+}
+
+TEST_F(ChatClientTest, AMessageWithoutTextGivesNothingAndAnEmptyTextStaysText) {
+    testing::FakeChatServer without_text(Json::array({{{"content", nullptr}}}));
+    EXPECT_EQ(ChatClient(kCredentialKey, without_text.base_url()).complete(Json::object()), std::nullopt);
+    testing::FakeChatServer empty_text(Json::array({{{"content", ""}}}));
+    EXPECT_EQ(ChatClient(kCredentialKey, empty_text.base_url()).complete(Json::object()), std::string());
+}
+
+TEST_F(ChatClientTest, RepliesTheClientCannotUseAreFailures) {
+    EXPECT_EQ(failure_text(Json::array({{{"body", {{"choices", Json::array()}}}}})),
+              "模型服务的回复中没有任何选项（choices为空）");
+    EXPECT_EQ(failure_text(Json::array({{{"raw", "{not json"}}})), "模型服务的回复不是有效的JSON对象");
+    EXPECT_EQ(requests, 1u);
+}
+
+TEST_F(ChatClientTest, RateLimitIsRetriedAfterTheAnnouncedWait) {
+    testing::FakeChatServer server(Json::array({{{"status", 429}, {"headers", {{"Retry-After", "2"}}},
+                                                 {"error", "rate limited"}},
+                                                {{"content", "ok"}}}));
+    EXPECT_EQ(ChatClient(kCredentialKey, server.base_url()).complete(Json::object()), "ok");
+    EXPECT_EQ(server.request_bodies().size(), 2u);
+    EXPECT_EQ(sleeper->waits, std::vector<double>{2.0});
+}
+
+TEST_F(ChatClientTest, ServerErrorsAreRetriedTwiceThenReportedWithStatusAndMessage) {
+    EXPECT_EQ(failure_text(Json::array({{{"status", 500}, {"error", "内部错误"}}})),
+              "模型服务返回 HTTP 500: 内部错误（共尝试3次）");
+    EXPECT_EQ(requests, 3u);
+    EXPECT_EQ(sleeper->waits, (std::vector<double>{0.5, 1.0}));
+}
+
+TEST_F(ChatClientTest, AnAnnouncedWaitIsCapped) {
+    failure_text(Json::array({{{"status", 503}, {"headers", {{"Retry-After", "3600"}}}}}));
+    EXPECT_EQ(sleeper->waits, (std::vector<double>{60.0, 60.0}));
+}
+
+TEST_F(ChatClientTest, RefusedAuthenticationIsNotRetriedAndNeverShowsTheKey) {
+    std::string text = failure_text(Json::array(
+        {{{"status", 401}, {"error", "Invalid API key: " + std::string(kCredentialKey)}}}));
+    EXPECT_EQ(text, "模型服务返回 HTTP 401: Invalid API key: ***");
+    EXPECT_EQ(requests, 1u);
+}
+
+TEST_F(ChatClientTest, ASlowReplyEndsAtTheTimeLimitAndIsRetried) {
+    ChatClientLimits limits;
+    limits.total_seconds = 0.3;
+    std::string text = failure_text(Json::array({{{"delay", 2}, {"content", "late"}}}), limits);
+    EXPECT_TRUE(text.starts_with("无法连接模型服务 http://127.0.0.1:")) << text;
+    EXPECT_NE(text.find("（共尝试3次）"), std::string::npos) << text;
+}
+
+TEST_F(ChatClientTest, NoServerIsAConnectionFailure) {
+    ChatClient client(kCredentialKey, "http://127.0.0.1:9/api/v3");
+    EXPECT_THROW(client.complete(Json::object()), std::runtime_error);
+    EXPECT_EQ(sleeper->waits.size(), 2u);
+}
+
+TEST(ChatClient, RefusesAKeyThatWouldBreakTheHeader) {
+    EXPECT_THROW(ChatClient("sk-abc\r\nX-Injected: 1", "http://127.0.0.1:9"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tenvik

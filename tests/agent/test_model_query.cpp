@@ -1,0 +1,276 @@
+// ctest-labels: net
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "agent/model_query.h"
+#include "agent/step_reply.h"
+#include "common/paths.h"
+#include "platform/os_name.h"
+#include "support/child_process.h"
+#include "support/fake_chat_server.h"
+#include "support/output_capture.h"
+#include "support/scoped_directory.h"
+#include "support/test_keys.h"
+
+namespace tenvik {
+namespace {
+
+using testing::kFileKey;
+
+std::string base64_decode(const std::string& text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        buffer = buffer << 6 | static_cast<unsigned>(alphabet.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// The public OpenAI API description kept beside the project's checkout.
+std::optional<std::string> openai_description() {
+    for (std::filesystem::path folder = TENVIK_TEST_SUPPORT_DIR; folder.has_relative_path(); folder = folder.parent_path()) {
+        std::filesystem::path candidate = folder / "shared" / "reference" / "openai-openapi.yaml";
+        if (std::filesystem::exists(candidate)) return candidate.string();
+    }
+    return std::nullopt;
+}
+
+cv::Mat noise_image(int width, int height, int type) {
+    cv::Mat image(height, width, type);
+    cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(255));
+    return image;
+}
+
+// A working directory with a settings file (the key in it: no keyring is
+// reachable), a prompt file and a screenshot, and a fake model server.
+class ModelQueryTest : public ::testing::Test {
+public:
+    ModelQueryTest() {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+        set_os_name("Linux");
+        write_settings(server.base_url(), "vision-model", "disabled");
+        testing::write_file("get_next_action_AI_doubao.txt", "\r\n\n  系统提示\r\n第二行\r第三行\n\n");
+        std::filesystem::create_directories("imgs");
+        cv::imwrite("imgs/screen.png", screenshot);
+    }
+    ~ModelQueryTest() override { set_os_name("Linux"); }
+
+    void write_settings(const std::string& base_url, const std::string& model, const std::string& thinking,
+                        const std::string& key = kFileKey) {
+        Json settings = {{"api_config", {{"api_key", key}, {"base_url", base_url}, {"model_name", model}}},
+                         {"ai_config", {{"thinking_type", thinking}}},
+                         {"screenshot_config", {{"input_path", "imgs/screen.png"}}}};
+        testing::write_file("config.json", settings.dump());
+    }
+
+    // The lines after the settings reload and the two key-lookup lines.
+    static std::vector<std::string> image_lines(int width, int height) {
+        return {"成功读取图片: imgs/screen.png", "图片尺寸: " + std::to_string(width) + " x " + std::to_string(height) + " 像素",
+                "图片通道数: 3"};
+    }
+
+    testing::TemporaryDirectory directory;
+    testing::WorkingDirectory working{directory.path()};
+    testing::FakeChatServer server{Json::array({{{"content", "{\"action\": \"click\"}"}}})};
+    cv::Mat screenshot = noise_image(64, 48, CV_8UC3);
+};
+
+void expect_lines(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    ASSERT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The credential store's own failure text varies with the system.
+        if (expected[i].ends_with("…")) {
+            EXPECT_TRUE(lines[i].starts_with(expected[i].substr(0, expected[i].size() - 3))) << lines[i];
+        } else {
+            EXPECT_EQ(lines[i], expected[i]);
+        }
+    }
+}
+
+const std::vector<std::string> kKeyLookupLines = {"加载API密钥失败: 无法访问系统钥匙环: …",
+                                                  "尝试加载配置文件: config.json"};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(ModelQueryTest, SendsExactlyTheRequestAndReturnsTheReply) {
+    testing::CoutCapture output;
+    EXPECT_EQ(get_next_element("当前时间为:2025-01-01 10:00\n用户任务为:打开浏览器"), "{\"action\": \"click\"}");
+    expect_lines(output.lines(),
+                 concat({{"成功加载配置文件: config.json"}, image_lines(64, 48), kKeyLookupLines,
+                         {"", "正在初始化OpenAI客户端并调用多模态模型分析图片...", "{\"action\": \"click\"}"}}));
+
+    std::vector<Json> bodies = server.request_bodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    const Json& body = bodies[0];
+    std::vector<std::string> members;
+    for (const auto& [name, value] : body.items()) members.push_back(name);
+    EXPECT_EQ(members, (std::vector<std::string>{"model", "messages", "response_format", "thinking"}));
+    EXPECT_EQ(body["model"], "vision-model");
+    EXPECT_EQ(body["thinking"], (Json{{"type", "disabled"}}));
+    EXPECT_EQ(body["messages"][0], (Json{{"role", "system"}, {"content", "系统提示\n第二行\n第三行"}}));
+    const Json& user = body["messages"][1];
+    EXPECT_EQ(user["role"], "user");
+    ASSERT_EQ(user["content"].size(), 2u);
+    EXPECT_EQ(user["content"][1], (Json{{"type", "text"}, {"text", "当前时间为:2025-01-01 10:00\n用户任务为:打开浏览器"}}));
+    EXPECT_EQ(user["content"][0]["type"], "image_url");
+    EXPECT_EQ(body["response_format"],
+              (Json{{"type", "json_schema"},
+                    {"json_schema", {{"name", "MathResponse"}, {"strict", true}, {"schema", math_response_schema()}}}}));
+
+    std::string url = user["content"][0]["image_url"]["url"];
+    const std::string prefix = "data:image/png;base64,";
+    ASSERT_TRUE(url.starts_with(prefix));
+    std::string png = base64_decode(url.substr(prefix.size()));
+    ASSERT_TRUE(png.starts_with("\x89PNG"));
+    cv::Mat decoded = cv::imdecode(std::vector<uchar>(png.begin(), png.end()), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(decoded.size(), screenshot.size());
+    ASSERT_EQ(decoded.type(), screenshot.type());
+    EXPECT_EQ(cv::norm(decoded, screenshot, cv::NORM_INF), 0);
+
+    std::optional<std::string> description = openai_description();
+    ASSERT_TRUE(description.has_value()) << "shared/reference/openai-openapi.yaml not found above the sources";
+    testing::write_file("request.json", body.dump());
+    testing::CommandResult check =
+        testing::run_command({"/usr/bin/python3", TENVIK_TEST_SUPPORT_DIR "/check_openapi.py", *description,
+                              "CreateChatCompletionRequest", "request.json"});
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+}
+
+TEST_F(ModelQueryTest, ChangedSettingsReachTheNextRequest) {
+    testing::FakeChatServer other{Json::array({{{"content", "second"}}})};
+    testing::CoutCapture output;
+    get_next_element("a");
+    write_settings(other.base_url(), "another-model", "enabled");
+    EXPECT_EQ(get_next_element("b"), "second");
+    ASSERT_EQ(other.request_bodies().size(), 1u);
+    EXPECT_EQ(other.request_bodies()[0]["model"], "another-model");
+    EXPECT_EQ(other.request_bodies()[0]["thinking"], (Json{{"type", "enabled"}}));
+    EXPECT_EQ(server.request_bodies().size(), 1u);
+}
+
+TEST_F(ModelQueryTest, SoftPreconditionsGiveNothingWithTheirLines) {
+    struct Case {
+        const char* name;
+        std::function<void(ModelQueryTest&)> arrange;
+        std::vector<std::string> lines_after_reload;
+    };
+    const Case cases[] = {
+        {"no screenshot", [](ModelQueryTest&) { std::filesystem::remove("imgs/screen.png"); },
+         {"错误：图片文件不存在 - " + absolute_path("imgs/screen.png")}},
+        {"not an image", [](ModelQueryTest&) { testing::write_file("imgs/screen.png", "not a png"); },
+         {"读取图片时出错: 无法读取图片: imgs/screen.png", "无法继续，图片读取失败"}},
+        {"no key",
+         [](ModelQueryTest& t) { t.write_settings(t.server.base_url(), "m", "disabled", ""); },
+         concat({image_lines(64, 48), kKeyLookupLines,
+                 {"", "提示：配置文件中未设置API Key，跳过模型分析", "图片已成功读取并转换，可以手动复制base64数据或保存结果"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange(*this);
+        testing::CoutCapture output;
+        EXPECT_EQ(get_next_element("task"), std::nullopt);
+        expect_lines(output.lines(), concat({{"成功加载配置文件: config.json"}, c.lines_after_reload}));
+        EXPECT_TRUE(server.request_bodies().empty());
+        cv::imwrite("imgs/screen.png", screenshot);
+        write_settings(server.base_url(), "vision-model", "disabled");
+    }
+}
+
+TEST_F(ModelQueryTest, AReplyWithoutTextLogsNone) {
+    testing::FakeChatServer silent{Json::array({{{"content", nullptr}}})};
+    write_settings(silent.base_url(), "m", "disabled");
+    testing::CoutCapture output;
+    EXPECT_EQ(get_next_element("task"), std::nullopt);
+    EXPECT_EQ(output.lines().back(), "None");
+}
+
+TEST_F(ModelQueryTest, FailuresGoToTheCaller) {
+    struct Case {
+        const char* name;
+        std::function<void(ModelQueryTest&)> arrange;
+        const char* failure;
+        bool initialising_line_logged;
+    };
+    testing::FakeChatServer empty{Json::array({{{"body", {{"choices", Json::array()}}}}})};
+    testing::FakeChatServer refusing{Json::array({{{"status", 401}, {"error", "Authentication failed"}}})};
+    const Case cases[] = {
+        {"missing base_url",
+         [](ModelQueryTest&) {
+             testing::write_file("config.json", Json{{"api_config", {{"api_key", kFileKey}, {"model_name", "m"}}},
+                                                     {"screenshot_config", {{"input_path", "imgs/screen.png"}}}}
+                                                    .dump());
+         },
+         "配置文件的 api_config 缺少键 base_url", true},
+        {"missing input_path",
+         [](ModelQueryTest&) { testing::write_file("config.json", "{\"screenshot_config\": {}}"); },
+         "配置文件的 screenshot_config 缺少键 input_path", false},
+        {"missing prompt file", [](ModelQueryTest&) { std::filesystem::remove("get_next_action_AI_doubao.txt"); },
+         "无法打开系统提示词文件: get_next_action_AI_doubao.txt", true},
+        {"prompt not UTF-8",
+         [](ModelQueryTest&) { testing::write_file("get_next_action_AI_doubao.txt", "\xff\xfe bad"); },
+         "系统提示词文件不是有效的UTF-8文本: get_next_action_AI_doubao.txt", true},
+        {"no choice", [&](ModelQueryTest& t) { t.write_settings(empty.base_url(), "m", "disabled"); },
+         "模型服务的回复中没有任何选项（choices为空）", true},
+        {"authentication refused", [&](ModelQueryTest& t) { t.write_settings(refusing.base_url(), "m", "disabled"); },
+         "模型服务返回 HTTP 401: Authentication failed", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange(*this);
+        testing::CoutCapture output;
+        try {
+            get_next_element("task");
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.failure);
+        }
+        std::string text = output.text();
+        bool initialising = text.ends_with("\n正在初始化OpenAI客户端并调用多模态模型分析图片...\n");
+        EXPECT_EQ(initialising, c.initialising_line_logged) << text;
+        EXPECT_TRUE(server.request_bodies().empty());
+        testing::write_file("get_next_action_AI_doubao.txt", "提示");
+        write_settings(server.base_url(), "vision-model", "disabled");
+    }
+}
+
+TEST_F(ModelQueryTest, ScreenshotsOfAnyKindAreSentAsThreeChannelPng) {
+    std::filesystem::remove("imgs/screen.png");
+    for (int type : {CV_8UC1, CV_8UC4}) {
+        cv::imwrite("imgs/screen.png", noise_image(1280, 720, type));
+        testing::CoutCapture output;
+        ASSERT_TRUE(read_local_image("imgs/screen.png").has_value());
+        EXPECT_EQ(output.lines(), image_lines(1280, 720));
+    }
+}
+
+TEST_F(ModelQueryTest, ThePromptFileFollowsTheSystem) {
+    testing::write_file("get_next_action_AI_doubao_mac.txt", "mac 提示");
+    for (const auto& [system, expected] : {std::pair{"Darwin", "mac 提示"}, std::pair{"Windows", "系统提示\n第二行\n第三行"}}) {
+        set_os_name(system);
+        testing::CoutCapture output;
+        get_next_element("task");
+        EXPECT_EQ(server.request_bodies().back()["messages"][0]["content"], expected) << system;
+    }
+}
+
+}  // namespace
+}  // namespace tenvik

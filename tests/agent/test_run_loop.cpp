@@ -1,0 +1,325 @@
+// ctest-labels: net
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agent/agent_core.h"
+#include "agent/run_loop.h"
+#include "common/sleeper.h"
+#include "common/text_form.h"
+#include "platform/clipboard.h"
+#include "platform/desktop_automation.h"
+#include "platform/os_name.h"
+#include "settings/config.h"
+#include "support/fake_chat_server.h"
+#include "support/output_capture.h"
+#include "support/recording_automation.h"
+#include "support/recording_clipboard.h"
+#include "support/recording_sleeper.h"
+#include "support/scoped_directory.h"
+
+namespace tenvik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::OperationRecord;
+
+const std::string kTask = "当前时间为:2025-03-07 09:05\n用户任务为:打开记事本";
+
+// One step reply as the model would send it.
+Json reply(const std::string& status, const std::string& completed, const Json& coordinates,
+           const std::string& action = "click", const std::string& type_information = "",
+           const std::string& element = "按钮") {
+    return Json{{"current_status", status},          {"whether_completed", completed},
+                {"element_info", element},           {"coordinates", coordinates},
+                {"action", action},                  {"type_information", type_information}};
+}
+
+Json answer(const Json& step_reply) { return Json{{"content", step_reply.dump()}}; }
+Json answer_text(const std::string& text) { return Json{{"content", text}}; }
+
+Json done(const std::string& status = "任务完成") { return answer(reply(status, "True", Json::array({0, 0}))); }
+
+RgbImage screen_image(int width, int height) {
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<std::size_t>(width) * height * 3, 90);
+    return image;
+}
+
+// A facility whose screenshot fails on the listed calls (counted from 1).
+class FailingScreenshots : public testing::RecordingAutomation {
+public:
+    FailingScreenshots(std::shared_ptr<OperationRecord> record, RgbImage image, std::vector<int> failing_calls)
+        : RecordingAutomation(std::move(record), std::move(image)), failing_calls_(std::move(failing_calls)) {}
+    RgbImage screenshot() override {
+        ++calls_;
+        for (int call : failing_calls_) {
+            if (call == calls_) throw std::runtime_error("截屏失败(测试)");
+        }
+        return RecordingAutomation::screenshot();
+    }
+
+private:
+    std::vector<int> failing_calls_;
+    int calls_ = 0;
+};
+
+// Sets the stop flag at the first wait, i.e. while the first step is still acting.
+class StopAtFirstWait : public Sleeper {
+public:
+    void sleep_seconds(double) override { should_exit = true; }
+};
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_os_name("Linux");
+        record_ = std::make_shared<OperationRecord>();
+        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record_, screen_image(1920, 1080)));
+        set_sleeper(std::make_shared<testing::RecordingSleeper>(record_));
+        set_clipboard(std::make_shared<testing::RecordingClipboard>(record_));
+        should_exit = false;
+    }
+
+    void TearDown() override {
+        set_desktop_automation(nullptr);
+        set_sleeper(nullptr);
+        set_clipboard(nullptr);
+        should_exit = false;
+    }
+
+    // Writes the settings and the prompt file for a server with this script and loads them.
+    void serve(const Json& script) {
+        server_ = std::make_unique<testing::FakeChatServer>(script);
+        Json config = DEFAULT_CONFIG;
+        config["api_config"]["api_key"] = "sk-tenvik-run-loop-test";
+        config["api_config"]["base_url"] = server_->base_url();
+        testing::write_file(directory_.file("config.json"), config.dump(4));
+        testing::write_file(directory_.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
+        init_settings_at_startup();
+    }
+
+    // The user text of each request, in order.
+    std::vector<std::string> sent_user_texts() const {
+        std::vector<std::string> texts;
+        for (const Json& body : server_->request_bodies()) {
+            texts.push_back(body.at("messages").at(1).at("content").at(1).at("text").get<std::string>());
+        }
+        return texts;
+    }
+
+    bool marked_copy_exists(int number) const {
+        return fs::exists(directory_.path() / "imgs/screen_label.png" / ("screen_label" + std::to_string(number) + ".png"));
+    }
+
+    int count_lines(const std::string& line) const {
+        int count = 0;
+        for (const std::string& logged : output_.lines()) count += logged == line;
+        return count;
+    }
+
+    testing::TemporaryDirectory directory_;
+    testing::WorkingDirectory working_directory_{directory_.path()};
+    testing::CoutCapture output_;
+    std::shared_ptr<OperationRecord> record_;
+    std::unique_ptr<testing::FakeChatServer> server_;
+};
+
+TEST_F(RunLoopTest, SendsTheHistoryOfEarlierRepliesAndTheLastAction) {
+    Json r0 = reply("已打开开始菜单", "False", Json::array({500, 500}), "click", "", "开始按钮");
+    Json r1 = reply("正在输入", "False", Json::array({100, 100}), "click", "你好", "搜索框");
+    serve(Json::array({answer(r0), answer(r1), done("记事本已打开")}));
+
+    EXPECT_EQ(auto_control_computer(kTask), "记事本已打开");
+
+    std::vector<std::string> texts = sent_user_texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "\n" + kTask);
+    EXPECT_EQ(texts[1], "之前的AI输出操作为: {'current_status': '已打开开始菜单', 'whether_completed': 'False', "
+                        "'element_info': '开始按钮', 'coordinates': [500, 500], 'action': 'click', "
+                        "'type_information': ''}\n之前已完成的操作为:鼠标已移动到坐标: (960.0, 540.0)\n"
+                        "已点击 (960.0, 540.0)\n\n" + kTask);
+    EXPECT_EQ(texts[2], "之前的AI输出操作为: " + to_text_form(r0) + to_text_form(r1) +
+                            "\n之前已完成的操作为:鼠标已移动到坐标: (192.0, 108.0)\n已点击 (192.0, 108.0)\n"
+                            "已发送: 你好\n\n" + kTask);
+    EXPECT_TRUE(marked_copy_exists(1));
+    EXPECT_TRUE(marked_copy_exists(2));
+    EXPECT_FALSE(marked_copy_exists(3));
+    EXPECT_EQ(count_lines("=================第 2 次循环==============="), 1);
+}
+
+TEST_F(RunLoopTest, HistoryHoldsTheTenLatestEntries) {
+    Json script = Json::array();
+    for (int step = 0; step < 12; ++step) {
+        script.push_back(answer(reply("第" + std::to_string(step) + "步", "False", Json::array({step * 10, 500}),
+                                      "click", "", "E" + std::to_string(step) + ";")));
+    }
+    serve(script);
+
+    EXPECT_EQ(auto_control_computer(kTask, 12), "第11步");
+
+    std::vector<std::string> texts = sent_user_texts();
+    ASSERT_EQ(texts.size(), 12u);
+    const std::string& step11 = texts[11];
+    EXPECT_EQ(step11.find("'E0;'"), std::string::npos);
+    for (int step = 1; step <= 10; ++step) {
+        EXPECT_NE(step11.find("'E" + std::to_string(step) + ";'"), std::string::npos) << step;
+    }
+    EXPECT_EQ(step11.find("'E11;'"), std::string::npos);
+}
+
+TEST_F(RunLoopTest, StepsWithoutReplyAddNoneOrTheEmptyTextAndKeepTheLastAction) {
+    Json r0 = reply("第一步", "False", Json::array({500, 500}));
+    serve(Json::array({answer(r0), Json{{"content", nullptr}}, answer_text(""), done()}));
+
+    EXPECT_EQ(auto_control_computer(kTask), "任务完成");
+
+    std::vector<std::string> texts = sent_user_texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[3], "之前的AI输出操作为: " + to_text_form(r0) + "None" +
+                            "\n之前已完成的操作为:鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n\n" + kTask);
+    EXPECT_EQ(count_lines("错误：未收到模型响应"), 2);
+}
+
+TEST_F(RunLoopTest, AFailedCaptureRepeatsTheLatestEntry) {
+    set_desktop_automation(std::make_shared<FailingScreenshots>(record_, screen_image(1920, 1080), std::vector<int>{2}));
+    Json r0 = reply("第一步", "False", Json::array({500, 500}));
+    serve(Json::array({answer(r0), done()}));
+
+    EXPECT_EQ(auto_control_computer(kTask), "任务完成");
+
+    std::vector<std::string> texts = sent_user_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "之前的AI输出操作为: " + to_text_form(r0) + to_text_form(r0) +
+                            "\n之前已完成的操作为:鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n\n" + kTask);
+    EXPECT_EQ(count_lines("屏幕截图保存失败"), 1);
+}
+
+TEST_F(RunLoopTest, BeforeAnyActionTheHistorySaysSoPlainly) {
+    set_desktop_automation(std::make_shared<FailingScreenshots>(record_, screen_image(1920, 1080), std::vector<int>{1}));
+    serve(Json::array({Json{{"content", nullptr}}, done()}));
+
+    auto_control_computer(kTask);
+
+    std::vector<std::string> texts = sent_user_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "之前的AI输出操作为: \n之前已完成的操作为:尚未执行任何操作\n" + kTask);
+    EXPECT_EQ(texts[1], "之前的AI输出操作为: None\n之前已完成的操作为:尚未执行任何操作\n" + kTask);
+}
+
+TEST_F(RunLoopTest, ThreeRepliesWithTheSameTargetWipeTheHistory) {
+    Json target = Json::array({500, 300});
+    Json r0 = reply("一", "False", target);
+    Json r1 = reply("二", "False", target);
+    Json r2 = reply("三", "False", target);
+    serve(Json::array({answer(r0), answer(r1), answer(r2), done()}));
+
+    auto_control_computer(kTask);
+
+    EXPECT_EQ(count_lines("检测到连续3次相同坐标，清空记忆"), 1);
+    std::vector<std::string> texts = sent_user_texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[3].find("之前的AI输出操作为: " + to_text_form(r2) + "\n之前已完成的操作为:鼠标已移动到坐标:"), 0u);
+    // The third action is carried out all the same.
+    EXPECT_TRUE(marked_copy_exists(3));
+}
+
+TEST_F(RunLoopTest, EndsOnTrueOrDifficultWithoutActing) {
+    struct EndingCase {
+        Json reply;
+        std::string result;
+    };
+    Json without_status_or_completion = Json{{"coordinates", Json::array({1, 2})}};
+    const EndingCase cases[] = {
+        {reply("完成了", "True", Json::array({500, 500})), "完成了"},
+        {reply("太难了", "difficult", Json::array({500, 500})), "太难了"},
+        {without_status_or_completion, "未知状态"},
+    };
+    for (const EndingCase& c : cases) {
+        serve(Json::array({answer(c.reply)}));
+        EXPECT_EQ(auto_control_computer(kTask), c.result);
+        EXPECT_FALSE(marked_copy_exists(1)) << c.result;
+        EXPECT_EQ(count_lines("下一步应该点击的元素: 按钮"), 0);
+    }
+    for (const std::string& line : record_->lines()) EXPECT_EQ(line.find("click"), std::string::npos) << line;
+}
+
+TEST_F(RunLoopTest, LowerCaseTrueOrAJsonTrueGoesOn) {
+    Json json_true = reply("继续", "", Json::array({500, 500}));
+    json_true["whether_completed"] = true;
+    serve(Json::array({answer(reply("继续", "true", Json::array({500, 500}))), answer(json_true)}));
+
+    EXPECT_EQ(auto_control_computer(kTask, 2), "继续");
+    EXPECT_EQ(sent_user_texts().size(), 2u);
+    EXPECT_TRUE(marked_copy_exists(2));
+}
+
+TEST_F(RunLoopTest, StepLimitEndsWithTheLatestStatus) {
+    serve(Json::array({answer(reply("点了一下", "False", Json::array({500, 500})))}));
+
+    EXPECT_EQ(auto_control_computer(kTask, 1), "点了一下");
+    EXPECT_TRUE(marked_copy_exists(1));
+    EXPECT_EQ(sent_user_texts().size(), 1u);
+
+    EXPECT_EQ(auto_control_computer(kTask, 0), "未完成");
+    EXPECT_EQ(sent_user_texts().size(), 1u);
+}
+
+TEST_F(RunLoopTest, AStopDuringAStepLetsItFinishThenEndsTheRun) {
+    set_sleeper(std::make_shared<StopAtFirstWait>());
+    serve(Json::array({answer(reply("继续", "False", Json::array({500, 500})))}));
+
+    EXPECT_EQ(auto_control_computer(kTask), "程序已被用户中断");
+    EXPECT_EQ(sent_user_texts().size(), 1u);
+    EXPECT_TRUE(marked_copy_exists(1));
+    EXPECT_EQ(output_.lines().back(), "检测到退出标志，停止循环...");
+}
+
+TEST_F(RunLoopTest, AReplyThatCannotBeReadEndsTheRunWithTheFailure) {
+    serve(Json::array({answer_text("no json here")}));
+
+    EXPECT_THROW(auto_control_computer(kTask), std::runtime_error);
+    std::vector<std::string> lines = output_.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("发生错误: ", 0), 0u) << lines.back();
+}
+
+TEST_F(RunLoopTest, MarkedCopiesAreNumberedByStepAndOldOnesRemoved) {
+    fs::path labels = directory_.path() / "imgs/screen_label.png";
+    testing::write_file(labels / "screen_label9.png", "old");
+    testing::write_file(labels / "notes.txt", "keep");
+    testing::write_file(labels / "screen_label_keep.jpg", "keep");
+    testing::write_file(labels / "Screen_label3.png", "keep");
+    serve(Json::array({answer(reply("热键", "False", Json::array({0, 0}), "hotkey", "ctrl c")),
+                       answer(reply("点击", "False", Json::array({500, 500}))),
+                       answer(reply("等待", "False", Json::array({0, 0}), "page_loading")),
+                       answer(reply("拖拽", "False", Json::parse("[[100, 100], [900, 900]]"), "drag")), done()}));
+
+    auto_control_computer(kTask);
+
+    EXPECT_EQ(count_lines("已清空label文件夹: imgs/screen_label.png"), 1);
+    EXPECT_FALSE(fs::exists(labels / "screen_label9.png"));
+    EXPECT_TRUE(fs::exists(labels / "notes.txt"));
+    EXPECT_TRUE(fs::exists(labels / "screen_label_keep.jpg"));
+    EXPECT_TRUE(fs::exists(labels / "Screen_label3.png"));
+    EXPECT_FALSE(marked_copy_exists(1));
+    EXPECT_TRUE(marked_copy_exists(2));
+    EXPECT_FALSE(marked_copy_exists(3));
+    EXPECT_TRUE(marked_copy_exists(4));
+}
+
+TEST_F(RunLoopTest, WithoutALabelDirectoryNothingIsRemovedOrLogged) {
+    serve(Json::array({done()}));
+
+    auto_control_computer(kTask);
+
+    for (const std::string& line : output_.lines()) EXPECT_EQ(line.find("已清空label文件夹"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tenvik

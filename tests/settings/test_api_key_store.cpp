@@ -1,0 +1,155 @@
+// ctest-labels: keyring
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/credential_store.h"
+#include "settings/api_key_store.h"
+#include "support/keyring_session.h"
+#include "support/output_capture.h"
+#include "support/scoped_directory.h"
+#include "support/test_keys.h"
+
+namespace tenvik {
+namespace {
+
+using testing::kCredentialKey;
+using testing::kFileKey;
+
+// The settings file as a person might have written it, with the key in it.
+std::string settings_with_key(const std::string& key) {
+    return "{\n  \"api_config\": {\"api_key\": \"" + key +
+           "\", \"base_url\": \"https://example.invalid/api/v3\", \"model_name\": \"豆包\"},\n"
+           "  \"mouse_config\": {\"move_duration\": 1.0, \"failsafe\": false}, \"备注\": [\"中文 ✅\", 2]\n}\n";
+}
+
+class ApiKeyStoreTest : public ::testing::Test {
+protected:
+    testing::KeyringSession keyring;
+    testing::TemporaryDirectory directory;
+    testing::WorkingDirectory working{directory.path()};
+};
+
+TEST_F(ApiKeyStoreTest, TheCredentialEntryWinsAndTheFileIsNotRead) {
+    testing::write_file("config.json", settings_with_key(kFileKey));
+    ASSERT_FALSE(write_credential("tenvik", "api_key", kCredentialKey).failed());
+    testing::CoutCapture output;
+    EXPECT_TRUE(load_api_key() == kCredentialKey);
+    EXPECT_EQ(output.text(), "");
+}
+
+TEST_F(ApiKeyStoreTest, FirstStartMovesTheFileKeyIntoTheCredentialStore) {
+    testing::write_file("config.json", settings_with_key(kFileKey));
+    testing::CoutCapture output;
+    std::string loaded = load_api_key();
+    EXPECT_TRUE(loaded == kFileKey);
+    save_api_key(loaded);
+    EXPECT_EQ(output.lines(), (std::vector<std::string>{"尝试加载配置文件: config.json", "尝试保存配置文件: config.json"}));
+    EXPECT_TRUE(read_credential("tenvik", "api_key").secret == std::string(kFileKey));
+    EXPECT_EQ(testing::read_file("config.json"),
+              "{\n"
+              "    \"api_config\": {\n"
+              "        \"api_key\": \"\",\n"
+              "        \"base_url\": \"https://example.invalid/api/v3\",\n"
+              "        \"model_name\": \"豆包\"\n"
+              "    },\n"
+              "    \"mouse_config\": {\n"
+              "        \"move_duration\": 1.0,\n"
+              "        \"failsafe\": false\n"
+              "    },\n"
+              "    \"备注\": [\n"
+              "        \"中文 ✅\",\n"
+              "        2\n"
+              "    ]\n"
+              "}");
+    // From now on the key comes from the credential store, and a further save
+    // leaves the blanked file alone.
+    std::string rewritten = testing::read_file("config.json");
+    testing::CoutCapture later;
+    EXPECT_TRUE(load_api_key() == kFileKey);
+    save_api_key(std::string(kFileKey) + "x");
+    EXPECT_EQ(later.text(), "");
+    EXPECT_EQ(testing::read_file("config.json"), rewritten);
+}
+
+TEST_F(ApiKeyStoreTest, ClearingRemovesTheEntryAndBlanksTheFile) {
+    ASSERT_FALSE(write_credential("tenvik", "api_key", kCredentialKey).failed());
+    testing::write_file("config.json", settings_with_key(kFileKey));
+    save_api_key("");
+    EXPECT_FALSE(read_credential("tenvik", "api_key").secret.has_value());
+    EXPECT_EQ(load_api_key(), "");
+}
+
+TEST_F(ApiKeyStoreTest, WithoutASettingsFileNothingIsCreated) {
+    testing::CoutCapture output;
+    EXPECT_EQ(load_api_key(), "");
+    save_api_key(kCredentialKey);
+    EXPECT_FALSE(std::filesystem::exists("config.json"));
+    EXPECT_TRUE(read_credential("tenvik", "api_key").secret == std::string(kCredentialKey));
+    EXPECT_EQ(output.lines(), (std::vector<std::string>{"尝试加载配置文件: config.json",
+                                                        "加载API密钥失败: 无法打开文件 config.json: No such file or directory",
+                                                        "错误路径: config.json"}));
+}
+
+TEST_F(ApiKeyStoreTest, FilesWithoutAKeyToBlankAreNotRewritten) {
+    const std::string files[] = {"{\"ai_config\": {}}", "{\"api_config\": {\"api_key\": \"\"}}",
+                                 "{\"api_config\": {\"api_key\": 5}}", "{\"api_config\": \"text\"}"};
+    for (const std::string& content : files) {
+        testing::write_file("config.json", content);
+        testing::CoutCapture output;
+        save_api_key(kCredentialKey);
+        EXPECT_EQ(testing::read_file("config.json"), content);
+        EXPECT_EQ(output.text(), "");
+    }
+}
+
+TEST_F(ApiKeyStoreTest, UnreadableSettingsFilesGiveTheFailureLinesWithoutTheKey) {
+    struct Case {
+        std::string content;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"{\"api_config\": {\"api_key\": \"" + std::string(kFileKey) + "\" oops}}",
+         "加载API密钥失败: 文件不是有效的JSON（第"},
+        {"[1]", "加载API密钥失败: 配置文件的顶层不是JSON对象"},
+        {"{\"api_config\": [\"" + std::string(kFileKey) + "\"]}", "加载API密钥失败: 配置文件的 api_config 不是JSON对象"},
+        {"{\"api_config\": {\"api_key\": 12}}", "加载API密钥失败: 配置文件的 api_config.api_key 不是文本"},
+    };
+    for (const Case& c : cases) {
+        testing::write_file("config.json", c.content);
+        testing::CoutCapture output;
+        EXPECT_EQ(load_api_key(), "");
+        std::vector<std::string> lines = output.lines();
+        ASSERT_EQ(lines.size(), 3u) << c.content;
+        EXPECT_EQ(lines[0], "尝试加载配置文件: config.json");
+        EXPECT_TRUE(lines[1].starts_with(c.failure)) << lines[1];
+        EXPECT_EQ(lines[2], "错误路径: config.json");
+        EXPECT_EQ(output.text().find(kFileKey), std::string::npos);
+    }
+}
+
+TEST(ApiKeyStoreWithoutKeyring, LoadAndSaveFailFastWithTheirMessages) {
+    testing::TemporaryDirectory directory;
+    testing::WorkingDirectory working(directory.path());
+    testing::write_file("config.json", settings_with_key(kFileKey));
+    std::string before = testing::read_file("config.json");
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+    testing::CoutCapture output;
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(load_api_key() == kFileKey);
+    save_api_key(kCredentialKey);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    std::vector<std::string> lines = output.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].starts_with("加载API密钥失败: 无法访问系统钥匙环: ")) << lines[0];
+    EXPECT_EQ(lines[1], "尝试加载配置文件: config.json");
+    EXPECT_TRUE(lines[2].starts_with("保存API密钥失败: 无法访问系统钥匙环: ")) << lines[2];
+    // A refused credential store leaves the settings file alone.
+    EXPECT_EQ(testing::read_file("config.json"), before);
+    EXPECT_EQ(output.text().find("sk-tenvik-test"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tenvik
