@@ -4,7 +4,7 @@
 # Usage: bench/bench_control_app_startup.sh [build-dir] [rounds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-5}
 app="$build/src/ui/control_app"
 [[ -x "$app" ]] || { echo "build control_app first: $app" >&2; exit 1; }
