@@ -1,22 +1,23 @@
-// ctest-labels: unit
+// ctest-labels: net
 #include <QCoreApplication>
 #include <QStringList>
 #include <QtTest>
 #include <ctime>
 #include <memory>
-#include <mutex>
-#include <stdexcept>
+#include <optional>
 
-#include "agent/action_executor.h"
 #include "agent/agent_core.h"
 #include "common/wall_clock.h"
+#include "platform/clipboard.h"
 #include "platform/desktop_automation.h"
 #include "settings/config.h"
+#include "support/fake_chat_server.h"
+#include "support/output_capture.h"
 #include "support/recording_automation.h"
+#include "support/recording_clipboard.h"
 #include "support/recording_sleeper.h"
 #include "support/scoped_directory.h"
 #include "ui/ai_worker.h"
-#include "ui/task_runner.h"
 
 using namespace tenvik;
 
@@ -34,8 +35,26 @@ std::time_t local_moment(int year, int month, int day, int hour, int minute) {
     return std::mktime(&parts);
 }
 
-// The points a scripted run reports through the executor, as a real step would.
-void click_at(double x, double y) { move_mouse_to_coordinates(Json::array({x, y}), "click", ""); }
+// One answer of the model: a click at thousandths of the screen, or the end.
+Json click_at(int x, int y) {
+    Json reply{{"current_status", "点击"}, {"whether_completed", "False"}, {"element_info", "按钮"},
+               {"coordinates", Json::array({x, y})}, {"action", "click"}, {"type_information", ""}};
+    return Json{{"content", reply.dump()}};
+}
+Json done(const std::string& status) {
+    Json reply{{"current_status", status}, {"whether_completed", "True"}, {"element_info", ""},
+               {"coordinates", Json::array({0, 0})}, {"action", "click"}, {"type_information", ""}};
+    return Json{{"content", reply.dump()}};
+}
+Json refused() { return Json{{"status", 401}, {"error", "鉴权失败"}}; }
+
+RgbImage screen_image() {
+    RgbImage image;
+    image.width = 1920;
+    image.height = 1080;
+    image.pixels.assign(std::size_t{1920} * 1080 * 3, 90);
+    return image;
+}
 
 // Runs one worker to its end and keeps what reached the GUI thread, in order.
 QStringList run_worker(AIWorker& worker) {
@@ -54,40 +73,58 @@ QStringList run_worker(AIWorker& worker) {
 
 }  // namespace
 
+// The worker runs the real run loop against the fake model service; the
+// desktop is a recording stand-in of a 1920 by 1080 screen, so that every
+// point the executor reports is known and nothing waits.
 class TestAIWorker : public QObject {
     Q_OBJECT
 
     std::optional<testing::TemporaryDirectory> folder;
     std::optional<testing::WorkingDirectory> inside;
-    std::mutex seen_mutex;
-    std::vector<std::string> seen_task_texts;
+    std::unique_ptr<testing::FakeChatServer> server;
 
-    void record_task_text(const std::string& text) {
-        std::lock_guard lock(seen_mutex);
-        seen_task_texts.push_back(text);
+    // Settings and prompt for a model service answering with this script.
+    void serve(const Json& script) {
+        server = std::make_unique<testing::FakeChatServer>(script);
+        Json config = DEFAULT_CONFIG;
+        config["api_config"]["api_key"] = "sk-tenvik-worker-test";
+        config["api_config"]["base_url"] = server->base_url();
+        testing::write_file(folder->file("config.json"), config.dump(4));
+        testing::write_file(folder->file("get_next_action_AI_doubao.txt"), "只回答JSON。");
+        init_settings_at_startup();
+    }
+
+    // The task text of each request: the user text after the history's line feed.
+    QStringList sent_task_texts() const {
+        QStringList texts;
+        for (const Json& body : server->request_bodies()) {
+            std::string text = body.at("messages").at(1).at("content").at(1).at("text").get<std::string>();
+            texts << QString::fromStdString(text.substr(text.find('\n') + 1));
+        }
+        return texts;
     }
 
 private slots:
     void initTestCase() {
-        // No settings file and no screenshot: built-in sections, points passed on as given.
         folder.emplace();
         inside.emplace(folder->path());
-        reload_config();
-        // The executor's pointer work is only recorded: these tests watch what it reports.
         auto record = std::make_shared<testing::OperationRecord>();
-        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record));
+        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record, screen_image()));
         set_sleeper(std::make_shared<testing::RecordingSleeper>(record));
+        set_clipboard(std::make_shared<testing::RecordingClipboard>(record));
     }
 
     void cleanupTestCase() {
+        set_desktop_automation(nullptr);
+        set_sleeper(nullptr);
+        set_clipboard(nullptr);
         inside.reset();
         folder.reset();
     }
 
     void cleanup() {
-        set_task_runner({});
+        server.reset();
         set_clock({});
-        seen_task_texts.clear();
         should_exit = false;
     }
 
@@ -108,34 +145,28 @@ private slots:
         QFETCH(QString, task);
         QFETCH(QString, expected);
         set_clock([moment] { return moment; });
-        set_task_runner([this](const std::string& text) {
-            record_task_text(text);
-            return std::string("任务已完成");
-        });
+        serve(Json::array({done("任务已完成")}));
         AIWorker worker(task);
         QCOMPARE(run_worker(worker), QStringList{"finished: 任务已完成"});
-        QCOMPARE(seen_task_texts.size(), std::size_t{1});
-        QCOMPARE(QString::fromStdString(seen_task_texts[0]), expected);
+        QCOMPARE(sent_task_texts(), QStringList{expected});
         QCOMPARE(worker.user_content, task);
     }
 
     void reports_points_as_reals_before_the_one_finished() {
-        set_task_runner([](const std::string&) {
-            click_at(960.0, 540.0);
-            click_at(12.5, 7.25);
-            return std::string("已点击");
-        });
+        serve(Json::array({click_at(500, 500), click_at(5, 3), done("已点击")}));
         AIWorker worker("点击");
-        QCOMPARE(run_worker(worker), (QStringList{"point 960 540", "point 12.5 7.25", "finished: 已点击"}));
+        // (5, 3) thousandths of 1920 by 1080 are 9.6 and 3.24 pixels.
+        QCOMPARE(run_worker(worker), (QStringList{"point 960 540", "point 9.6 3.24", "finished: 已点击"}));
     }
 
     void a_failed_run_emits_error_only() {
-        set_task_runner([](const std::string&) -> std::string {
-            click_at(100, 200);
-            throw std::runtime_error("Error code: 401 - 鉴权失败");
-        });
+        serve(Json::array({click_at(500, 500), refused()}));
+        testing::CoutCapture output;  // the run loop's own lines
         AIWorker worker("任务");
-        QCOMPARE(run_worker(worker), (QStringList{"point 100 200", "error: Error code: 401 - 鉴权失败"}));
+        QStringList events = run_worker(worker);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[0], QString("point 960 540"));
+        QVERIFY2(events[1].startsWith("error: ") && events[1].contains("鉴权失败"), qPrintable(events[1]));
     }
 
     void a_stopped_run_finishes_with_the_interrupted_text() {
@@ -145,7 +176,7 @@ private slots:
     }
 
     void the_text_signal_is_not_the_end_of_the_thread() {
-        set_task_runner([](const std::string&) { return std::string("完成"); });
+        serve(Json::array({done("完成")}));
         AIWorker worker("任务");
         int thread_ends = 0;
         QObject receiver;
@@ -155,17 +186,13 @@ private slots:
     }
 
     void a_second_worker_receives_only_its_own_points() {
-        set_task_runner([](const std::string& text) {
-            bool second = text.ends_with("第二个");
-            click_at(second ? 2 : 1, second ? 20 : 10);
-            return std::string("完成");
-        });
+        serve(Json::array({click_at(100, 100), done("完成"), click_at(200, 200), done("完成")}));
         AIWorker first("第一个");
         AIWorker second("第二个");
         QStringList first_events = run_worker(first);
         QStringList second_events = run_worker(second);
-        QCOMPARE(first_events, (QStringList{"point 1 10", "finished: 完成"}));
-        QCOMPARE(second_events, (QStringList{"point 2 20", "finished: 完成"}));
+        QCOMPARE(first_events, (QStringList{"point 192 108", "finished: 完成"}));
+        QCOMPARE(second_events, (QStringList{"point 384 216", "finished: 完成"}));
     }
 };
 
