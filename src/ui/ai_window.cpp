@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "agent/agent_core.h"
+#include "common/utf8_text.h"
 #include "settings/api_key_store.h"
 #include "ui/capture_exclusion.h"
 
@@ -103,9 +104,10 @@ void AIWindow::initUI() {
 void AIWindow::open_api_key_url() { QDesktopServices::openUrl(QUrl(API_KEY_PAGE)); }
 
 void AIWindow::start_ai() {
-    QString api_key = api_key_input->text().trimmed();
-    QString task = input_text->toPlainText().trimmed();
-    if (api_key.isEmpty() || task.isEmpty()) {
+    // The same white space as everywhere else in the agent, U+3000 included.
+    std::string api_key = strip_whitespace(api_key_input->text().toStdString());
+    std::string task = strip_whitespace(input_text->toPlainText().toStdString());
+    if (api_key.empty() || task.empty()) {
         set_status("⚠️ 请正确填入密钥和需求", StatusStyle::red);
         return;
     }
@@ -115,7 +117,7 @@ void AIWindow::start_ai() {
     is_ai_controlling = true;
 
     retire_worker(ai_thread);
-    ai_thread = new AIWorker(task);
+    ai_thread = new AIWorker(QString::fromStdString(task));
     connect(ai_thread, &AIWorker::finished, this, &AIWindow::ai_finished);
     connect(ai_thread, &AIWorker::error, this, &AIWindow::ai_error);
     connect(ai_thread, &AIWorker::ai_coordinate, this, &AIWindow::handle_ai_coordinate);
