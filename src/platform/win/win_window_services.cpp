@@ -1,0 +1,58 @@
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/window_services.h"
+
+namespace tenvik {
+
+namespace {
+
+HWND as_hwnd(NativeWindowHandle window) { return reinterpret_cast<HWND>(window); }
+
+// SetWindowDisplayAffinity is missing before Windows 7, so it is looked up at
+// run time; the other three calls are as old as user32 itself.
+using DisplayAffinityFunction = BOOL(WINAPI*)(HWND, DWORD);
+
+DisplayAffinityFunction display_affinity_function() {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (!user32) throw std::runtime_error("user32.dll is not loaded");
+    FARPROC address = GetProcAddress(user32, "SetWindowDisplayAffinity");
+    if (!address) throw std::runtime_error("user32.dll has no SetWindowDisplayAffinity");
+    return reinterpret_cast<DisplayAffinityFunction>(address);
+}
+
+[[noreturn]] void only_on_macos(const char* call) {
+    throw std::runtime_error(std::string(call) + " is not available on Windows");
+}
+
+class Win32WindowServices final : public WindowServices {
+public:
+    long get_window_long(NativeWindowHandle window, int index) override {
+        return GetWindowLongW(as_hwnd(window), index);
+    }
+    void set_window_long(NativeWindowHandle window, int index, long value) override {
+        SetWindowLongW(as_hwnd(window), index, value);
+    }
+    void set_layered_window_attributes(NativeWindowHandle window, unsigned long color_key, unsigned char alpha,
+                                       unsigned long flags) override {
+        SetLayeredWindowAttributes(as_hwnd(window), static_cast<COLORREF>(color_key), alpha,
+                                   static_cast<DWORD>(flags));
+    }
+    void set_window_display_affinity(NativeWindowHandle window, unsigned long affinity) override {
+        display_affinity_function()(as_hwnd(window), static_cast<DWORD>(affinity));
+    }
+
+    std::vector<AppWindow> app_windows() override { only_on_macos("NSApplication"); }
+    void set_sharing_type_none(NativeWindowHandle) override { only_on_macos("NSWindow.setSharingType"); }
+    void set_window_level(NativeWindowHandle, long) override { only_on_macos("NSWindow.setLevel"); }
+    bool window_list_available() override { return false; }
+    std::vector<ScreenWindowEntry> on_screen_windows() override { only_on_macos("CGWindowListCopyWindowInfo"); }
+};
+
+}  // namespace
+
+std::shared_ptr<WindowServices> make_native_window_services() { return std::make_shared<Win32WindowServices>(); }
+
+}  // namespace tenvik

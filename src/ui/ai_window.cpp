@@ -1,0 +1,167 @@
+#include "ui/ai_window.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "agent/agent_core.h"
+#include "common/utf8_text.h"
+#include "settings/api_key_store.h"
+#include "ui/capture_exclusion.h"
+
+namespace tenvik {
+
+namespace {
+
+const char* const API_KEY_PAGE = "https://console.volcengine.com/ark/region:ark+cn-beijing/apiKey";
+const char* const FONT_FAMILY = "Microsoft YaHei";
+
+QFont window_font(int point_size, QFont::Weight weight) { return QFont(FONT_FAMILY, point_size, weight); }
+
+}  // namespace
+
+AIWindow::AIWindow() { initUI(); }
+
+AIWindow::~AIWindow() {
+    if (ai_thread && ai_thread->isRunning()) should_exit = true;
+    delete ai_thread;
+}
+
+void AIWindow::initUI() {
+    setWindowTitle("Tenvik电脑");
+    setGeometry(100, 100, 520, 320);
+    setWindowFlags(Qt::WindowStaysOnTopHint | Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setWindowOpacity(0.9);
+
+    show();
+    exclude_window_from_capture(static_cast<NativeWindowHandle>(winId()), windowTitle().toStdString());
+
+    auto* main_layout = new QVBoxLayout();
+    main_layout->setSpacing(8);
+    main_layout->setContentsMargins(15, 10, 15, 10);
+
+    auto* title_label = new QLabel("Tenvik电脑");
+    title_label->setFont(window_font(16, QFont::Bold));
+    title_label->setAlignment(Qt::AlignCenter);
+    title_label->setStyleSheet(title_label_style());
+    main_layout->addWidget(title_label);
+
+    auto* key_layout = new QHBoxLayout();
+    key_layout->setSpacing(8);
+    api_key_input = new QLineEdit();
+    api_key_input->setPlaceholderText("请输入API密钥...");
+    api_key_input->setFont(window_font(11, QFont::Normal));
+    api_key_input->setEchoMode(QLineEdit::Password);
+    api_key_input->setStyleSheet(key_field_style());
+    connect(api_key_input, &QLineEdit::textChanged, this,
+            [](const QString& text) { save_api_key(text.toStdString()); });
+    key_layout->addWidget(api_key_input);
+    get_api_key_btn = new QPushButton("获取密钥");
+    get_api_key_btn->setFont(window_font(10, QFont::Bold));
+    get_api_key_btn->setStyleSheet(key_page_button_style());
+    connect(get_api_key_btn, &QPushButton::clicked, this, &AIWindow::open_api_key_url);
+    key_layout->addWidget(get_api_key_btn);
+    main_layout->addLayout(key_layout);
+
+    input_text = new QTextEdit();
+    input_text->setPlaceholderText("请输入您的需求，AI将帮您执行...");
+    input_text->setFont(window_font(11, QFont::Normal));
+    input_text->setFixedHeight(120);
+    input_text->setStyleSheet(task_box_style());
+    main_layout->addWidget(input_text);
+
+    auto* button_layout = new QHBoxLayout();
+    button_layout->setSpacing(12);
+    upload_btn = new QPushButton("🚀 开始执行");
+    upload_btn->setFont(window_font(12, QFont::Bold));
+    upload_btn->setStyleSheet(start_button_style());
+    upload_btn->setEnabled(true);
+    connect(upload_btn, &QPushButton::clicked, this, &AIWindow::start_ai);
+    button_layout->addWidget(upload_btn);
+    stop_btn = new QPushButton("⏹ 停止执行");
+    stop_btn->setFont(window_font(12, QFont::Bold));
+    stop_btn->setStyleSheet(stop_button_style());
+    stop_btn->setEnabled(false);
+    connect(stop_btn, &QPushButton::clicked, this, &AIWindow::stop_ai);
+    button_layout->addWidget(stop_btn);
+    main_layout->addLayout(button_layout);
+
+    status_label = new QLabel("🎯 准备就绪");
+    status_label->setFont(window_font(11, QFont::Bold));
+    status_label->setAlignment(Qt::AlignCenter);
+    status_label->setStyleSheet(status_style(StatusStyle::blue));
+    main_layout->addWidget(status_label);
+
+    api_key_input->setText(QString::fromStdString(load_api_key()));
+
+    setLayout(main_layout);
+    setStyleSheet(control_window_style());
+}
+
+void AIWindow::open_api_key_url() { QDesktopServices::openUrl(QUrl(API_KEY_PAGE)); }
+
+void AIWindow::start_ai() {
+    // The same white space as everywhere else in the agent, U+3000 included.
+    std::string api_key = strip_whitespace(api_key_input->text().toStdString());
+    std::string task = strip_whitespace(input_text->toPlainText().toStdString());
+    if (api_key.empty() || task.empty()) {
+        set_status("⚠️ 请正确填入密钥和需求", StatusStyle::red);
+        return;
+    }
+    should_exit = false;
+    set_status("🤖 AI正在执行中...", StatusStyle::blue);
+    show_running_controls(true);
+    is_ai_controlling = true;
+
+    retire_worker(ai_thread);
+    ai_thread = new AIWorker(QString::fromStdString(task));
+    connect(ai_thread, &AIWorker::finished, this, &AIWindow::ai_finished);
+    connect(ai_thread, &AIWorker::error, this, &AIWindow::ai_error);
+    connect(ai_thread, &AIWorker::ai_coordinate, this, &AIWindow::handle_ai_coordinate);
+    ai_thread->start();
+}
+
+void AIWindow::stop_ai() {
+    should_exit = true;
+    set_status("⏹️ 正在停止AI执行...", StatusStyle::orange);
+}
+
+void AIWindow::ai_finished(const QString&) { end_run("✅ AI执行完成", StatusStyle::blue); }
+
+void AIWindow::ai_error(const QString&) { end_run("❌ AI执行错误，可能密钥错误或欠费", StatusStyle::red); }
+
+void AIWindow::closeEvent(QCloseEvent* event) {
+    stop_ai();
+    event->accept();
+}
+
+void AIWindow::set_status(const QString& text, StatusStyle style) {
+    status_label->setText(text);
+    status_label->setStyleSheet(status_style(style));
+}
+
+void AIWindow::show_running_controls(bool running) {
+    upload_btn->setEnabled(!running);
+    stop_btn->setEnabled(running);
+    api_key_input->setVisible(!running);
+    get_api_key_btn->setVisible(!running);
+}
+
+void AIWindow::end_run(const QString& status, StatusStyle style) {
+    set_status(status, style);
+    show_running_controls(false);
+    should_exit = false;
+    is_ai_controlling = false;
+}
+
+void AIWindow::retire_worker(AIWorker* worker) {
+    if (!worker) return;
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // The thread may have ended before the connection existed; a second deleteLater is harmless.
+    if (worker->isFinished()) worker->deleteLater();
+}
+
+}  // namespace tenvik

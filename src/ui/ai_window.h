@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRect>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "ui/ai_worker.h"
+#include "ui/control_window_styles.h"
+
+class QCloseEvent;
+
+namespace tenvik {
+
+// A target point strictly closer than this to the window's centre makes it jump.
+constexpr int AI_COORDINATE_THRESHOLD = 500;
+// The jump, along each axis.
+constexpr int WINDOW_MOVE_DISTANCE = 600;
+
+// The control window: key, task, start and stop, and the run's status line.
+class AIWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    AIWindow();
+    // A run still going is asked to stop and awaited: its thread is never destroyed while it runs.
+    ~AIWindow() override;
+
+    void initUI();
+
+    AIWorker* ai_thread = nullptr;
+    bool is_ai_controlling = false;
+    QLineEdit* api_key_input = nullptr;
+    QPushButton* get_api_key_btn = nullptr;
+    QTextEdit* input_text = nullptr;
+    QPushButton* upload_btn = nullptr;
+    QPushButton* stop_btn = nullptr;
+    QLabel* status_label = nullptr;
+
+public slots:
+    void open_api_key_url();
+    void start_ai();
+    void stop_ai();
+    void ai_finished(const QString& result);
+    void ai_error(const QString& error);
+    void handle_ai_coordinate(double x, double y);
+
+public:
+    void move_window_away(const QRect& window_rect);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void set_status(const QString& text, StatusStyle style);
+    void show_running_controls(bool running);
+    void end_run(const QString& status, StatusStyle style);
+    // Disposes of the previous run's worker once its thread has ended.
+    static void retire_worker(AIWorker* worker);
+};
+
+}  // namespace tenvik

@@ -1,0 +1,32 @@
+#include "ui/ai_worker.h"
+
+#include <exception>
+
+#include "agent/action_executor.h"
+#include "common/local_time.h"
+#include "common/wall_clock.h"
+#include "ui/task_runner.h"
+
+namespace tenvik {
+
+AIWorker::AIWorker(const QString& user_content, QObject* parent)
+    : QThread(parent), user_content(user_content), alive_(std::make_shared<std::atomic<AIWorker*>>(this)) {}
+
+AIWorker::~AIWorker() {
+    alive_->store(nullptr);
+    wait();
+}
+
+void AIWorker::run() {
+    try {
+        set_coordinate_callback([alive = alive_](double x, double y) {
+            if (AIWorker* worker = alive->load()) emit worker->ai_coordinate(x, y);
+        });
+        std::string result = run_task(make_task_text(user_content.toStdString(), current_time()));
+        emit finished(QString::fromStdString(result));
+    } catch (const std::exception& e) {
+        emit error(QString::fromStdString(e.what()));
+    }
+}
+
+}  // namespace tenvik

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+namespace tenvik {
+
+// Runs one task on a thread of its own and reports its end and its target points.
+//
+// Its text-carrying finished(QString) is a signal of its own: moc registers it
+// as "finished(QString)", apart from QThread's "finished()", and in C++ the
+// declaration hides QThread::finished, so &AIWorker::finished names the text
+// signal only. The end of the thread stays reachable as &QThread::finished.
+class AIWorker : public QThread {
+    Q_OBJECT
+
+public:
+    explicit AIWorker(const QString& user_content, QObject* parent = nullptr);
+    // Waits for the thread, so that the object never dies under a running run.
+    ~AIWorker() override;
+
+    // The user's task as handed over, without the time line.
+    const QString user_content;
+
+signals:
+    // Exactly one of finished and error, after every ai_coordinate of the run.
+    void finished(const QString& result);
+    void error(const QString& error);
+    void ai_coordinate(double x, double y);
+
+protected:
+    void run() override;
+
+private:
+    // The coordinate listener outlives the run; it reaches this worker only
+    // while the worker exists.
+    std::shared_ptr<std::atomic<AIWorker*>> alive_;
+};
+
+}  // namespace tenvik

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tenvik {
+
+enum class StatusStyle { blue, red, orange };
+
+QString title_label_style();
+QString key_field_style();
+QString task_box_style();
+QString key_page_button_style();
+QString start_button_style();
+QString stop_button_style();
+QString status_style(StatusStyle style);
+QString control_window_style();
+
+}  // namespace tenvik

@@ -1,0 +1,20 @@
+#include <QApplication>
+#include <exception>
+#include <iostream>
+
+#include "agent/agent_core.h"
+#include "log/log_window.h"
+#include "ui/ai_window.h"
+
+int main(int argc, char* argv[]) {
+    try {
+        tenvik::init_agent_core();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+    QApplication application(argc, argv);
+    tenvik::init_log_window();
+    tenvik::AIWindow window;
+    return application.exec();
+}

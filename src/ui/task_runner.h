@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tenvik {
+
+// What a task worker runs: the task text with its time line in, the run's
+// result text out; failures are exceptions.
+using TaskRunner = std::function<std::string(const std::string& task_text)>;
+
+// The run loop with its default step limit, unless a test installed another runner.
+std::string run_task(const std::string& task_text);
+
+// Replaces the runner; an empty function restores the run loop.
+void set_task_runner(TaskRunner runner);
+
+}  // namespace tenvik

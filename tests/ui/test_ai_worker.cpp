@@ -1,0 +1,200 @@
+// ctest-labels: net
+#include <QCoreApplication>
+#include <QStringList>
+#include <QtTest>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "agent/agent_core.h"
+#include "common/wall_clock.h"
+#include "platform/clipboard.h"
+#include "platform/desktop_automation.h"
+#include "settings/config.h"
+#include "support/fake_chat_server.h"
+#include "support/output_capture.h"
+#include "support/recording_automation.h"
+#include "support/recording_clipboard.h"
+#include "support/recording_sleeper.h"
+#include "support/scoped_directory.h"
+#include "ui/ai_worker.h"
+
+using namespace tenvik;
+
+namespace {
+
+std::time_t local_moment(int year, int month, int day, int hour, int minute) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = 42;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
+}
+
+// One answer of the model: a click at thousandths of the screen, or the end.
+Json click_at(int x, int y) {
+    Json reply{{"current_status", "点击"}, {"whether_completed", "False"}, {"element_info", "按钮"},
+               {"coordinates", Json::array({x, y})}, {"action", "click"}, {"type_information", ""}};
+    return Json{{"content", reply.dump()}};
+}
+Json done(const std::string& status) {
+    Json reply{{"current_status", status}, {"whether_completed", "True"}, {"element_info", ""},
+               {"coordinates", Json::array({0, 0})}, {"action", "click"}, {"type_information", ""}};
+    return Json{{"content", reply.dump()}};
+}
+Json refused() { return Json{{"status", 401}, {"error", "鉴权失败"}}; }
+
+RgbImage screen_image() {
+    RgbImage image;
+    image.width = 1920;
+    image.height = 1080;
+    image.pixels.assign(std::size_t{1920} * 1080 * 3, 90);
+    return image;
+}
+
+// Runs one worker to its end and keeps what reached the GUI thread, in order.
+QStringList run_worker(AIWorker& worker) {
+    QStringList events;
+    QObject receiver;
+    QObject::connect(&worker, &AIWorker::ai_coordinate, &receiver,
+                     [&](double x, double y) { events << QString("point %1 %2").arg(x).arg(y); });
+    QObject::connect(&worker, &AIWorker::finished, &receiver,
+                     [&](const QString& result) { events << "finished: " + result; });
+    QObject::connect(&worker, &AIWorker::error, &receiver, [&](const QString& error) { events << "error: " + error; });
+    worker.start();
+    if (!worker.wait(10000)) qFatal("worker did not end");
+    QCoreApplication::processEvents();
+    return events;
+}
+
+}  // namespace
+
+// The worker runs the real run loop against the fake model service; the
+// desktop is a recording stand-in of a 1920 by 1080 screen, so that every
+// point the executor reports is known and nothing waits.
+class TestAIWorker : public QObject {
+    Q_OBJECT
+
+    std::optional<testing::TemporaryDirectory> folder;
+    std::optional<testing::WorkingDirectory> inside;
+    std::unique_ptr<testing::FakeChatServer> server;
+
+    // Settings and prompt for a model service answering with this script.
+    void serve(const Json& script) {
+        server = std::make_unique<testing::FakeChatServer>(script);
+        Json config = DEFAULT_CONFIG;
+        config["api_config"]["api_key"] = "sk-tenvik-worker-test";
+        config["api_config"]["base_url"] = server->base_url();
+        testing::write_file(folder->file("config.json"), config.dump(4));
+        testing::write_file(folder->file("get_next_action_AI_doubao.txt"), "只回答JSON。");
+        init_settings_at_startup();
+    }
+
+    // The task text of each request: the user text after the history's line feed.
+    QStringList sent_task_texts() const {
+        QStringList texts;
+        for (const Json& body : server->request_bodies()) {
+            std::string text = body.at("messages").at(1).at("content").at(1).at("text").get<std::string>();
+            texts << QString::fromStdString(text.substr(text.find('\n') + 1));
+        }
+        return texts;
+    }
+
+private slots:
+    void initTestCase() {
+        folder.emplace();
+        inside.emplace(folder->path());
+        auto record = std::make_shared<testing::OperationRecord>();
+        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record, screen_image()));
+        set_sleeper(std::make_shared<testing::RecordingSleeper>(record));
+        set_clipboard(std::make_shared<testing::RecordingClipboard>(record));
+    }
+
+    void cleanupTestCase() {
+        set_desktop_automation(nullptr);
+        set_sleeper(nullptr);
+        set_clipboard(nullptr);
+        inside.reset();
+        folder.reset();
+    }
+
+    void cleanup() {
+        server.reset();
+        set_clock({});
+        should_exit = false;
+    }
+
+    void prefixes_the_local_time_once_with_leading_zeros_on_the_24_hour_clock_data() {
+        QTest::addColumn<std::time_t>("moment");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("morning") << local_moment(2025, 3, 7, 9, 5) << "打开记事本"
+                                 << "当前时间为:2025-03-07 09:05\n用户任务为:打开记事本";
+        QTest::newRow("evening") << local_moment(2024, 11, 23, 21, 40) << "搜索天气"
+                                 << "当前时间为:2024-11-23 21:40\n用户任务为:搜索天气";
+        QTest::newRow("midnight") << local_moment(2026, 1, 1, 0, 0) << "x" << "当前时间为:2026-01-01 00:00\n用户任务为:x";
+        QTest::newRow("several lines") << local_moment(2025, 12, 31, 23, 59) << "第一行\n第二行"
+                                       << "当前时间为:2025-12-31 23:59\n用户任务为:第一行\n第二行";
+    }
+    void prefixes_the_local_time_once_with_leading_zeros_on_the_24_hour_clock() {
+        QFETCH(std::time_t, moment);
+        QFETCH(QString, task);
+        QFETCH(QString, expected);
+        set_clock([moment] { return moment; });
+        serve(Json::array({done("任务已完成")}));
+        AIWorker worker(task);
+        QCOMPARE(run_worker(worker), QStringList{"finished: 任务已完成"});
+        QCOMPARE(sent_task_texts(), QStringList{expected});
+        QCOMPARE(worker.user_content, task);
+    }
+
+    void reports_points_as_reals_before_the_one_finished() {
+        serve(Json::array({click_at(500, 500), click_at(5, 3), done("已点击")}));
+        AIWorker worker("点击");
+        // (5, 3) thousandths of 1920 by 1080 are 9.6 and 3.24 pixels.
+        QCOMPARE(run_worker(worker), (QStringList{"point 960 540", "point 9.6 3.24", "finished: 已点击"}));
+    }
+
+    void a_failed_run_emits_error_only() {
+        serve(Json::array({click_at(500, 500), refused()}));
+        testing::CoutCapture output;  // the run loop's own lines
+        AIWorker worker("任务");
+        QStringList events = run_worker(worker);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[0], QString("point 960 540"));
+        QVERIFY2(events[1].startsWith("error: ") && events[1].contains("鉴权失败"), qPrintable(events[1]));
+    }
+
+    void a_stopped_run_finishes_with_the_interrupted_text() {
+        should_exit = true;
+        AIWorker worker("任务");
+        QCOMPARE(run_worker(worker), QStringList{"finished: 程序已被用户中断"});
+    }
+
+    void the_text_signal_is_not_the_end_of_the_thread() {
+        serve(Json::array({done("完成")}));
+        AIWorker worker("任务");
+        int thread_ends = 0;
+        QObject receiver;
+        QObject::connect(&worker, &QThread::finished, &receiver, [&] { ++thread_ends; });
+        QCOMPARE(run_worker(worker), QStringList{"finished: 完成"});
+        QCOMPARE(thread_ends, 1);
+    }
+
+    void a_second_worker_receives_only_its_own_points() {
+        serve(Json::array({click_at(100, 100), done("完成"), click_at(200, 200), done("完成")}));
+        AIWorker first("第一个");
+        AIWorker second("第二个");
+        QStringList first_events = run_worker(first);
+        QStringList second_events = run_worker(second);
+        QCOMPARE(first_events, (QStringList{"point 192 108", "finished: 完成"}));
+        QCOMPARE(second_events, (QStringList{"point 384 216", "finished: 完成"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAIWorker)
+#include "test_ai_worker.moc"

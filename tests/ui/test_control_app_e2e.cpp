@@ -1,0 +1,287 @@
+// ctest-labels: e2e gui net keyring
+//
+// The real control_app on a display of its own, against the fake model
+// service and a private keyring, with the input probe window as the target.
+// The test drives the real widgets with xdotool and reads the control
+// window's state from its pixels: the status line's background tells its
+// style, the start button's colour tells idle from running, and the status
+// emoji's colour tells the ends apart (the green ✅ of a completed run, the red
+// ❌ of a failed one). A look at the pixels is what a user does, and needs no
+// hook in the application.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/desktop_automation.h"
+#include "settings/config.h"
+#include "support/child_process.h"
+#include "support/fake_chat_server.h"
+#include "support/input_probe.h"
+#include "support/keyring_session.h"
+#include "support/scoped_directory.h"
+#include "support/test_keys.h"
+#include "support/virtual_display.h"
+
+namespace tenvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTitle = "Tenvik电脑";
+const std::string kLogTitle = "后台日志";
+
+// Where the widgets sit inside the control window, in window pixels: the
+// layout of margins, rows and spacing puts them there.
+struct Spot {
+    int x;
+    int y;
+};
+const Spot kKeyField{210, 95};
+const Spot kTaskBox{260, 185};
+const Spot kStartButton{135, 285};
+const Spot kStartButtonFace{60, 285};
+// The inside of the status line, below its border.
+const int kStatusTop = 340;
+const int kStatusBottom = 374;
+const int kStatusLeft = 22;
+const int kStatusRight = 498;
+// The log console's save button, in its window's pixels.
+const Spot kSaveButton{144, 373};
+
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool wait_until(const std::function<bool()>& condition, double timeout_seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+std::string xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"/usr/bin/xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testing::run_command(argv).output;
+}
+
+// The id of the visible window with exactly this title, or "".
+std::string find_window(const std::string& title) {
+    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}));
+    std::string id;
+    ids >> id;
+    return id;
+}
+
+Rectangle window_geometry(const std::string& id) {
+    std::istringstream shell(xdotool({"getwindowgeometry", "--shell", id}));
+    Rectangle rectangle;
+    for (std::string line; std::getline(shell, line);) {
+        auto value = [&](const char* name) { return std::stoi(line.substr(std::string(name).size())); };
+        if (line.starts_with("X=")) rectangle.x = value("X=");
+        if (line.starts_with("Y=")) rectangle.y = value("Y=");
+        if (line.starts_with("WIDTH=")) rectangle.width = value("WIDTH=");
+        if (line.starts_with("HEIGHT=")) rectangle.height = value("HEIGHT=");
+    }
+    return rectangle;
+}
+
+void click(const std::string& window, Spot spot) {
+    xdotool({"mousemove", "--window", window, std::to_string(spot.x), std::to_string(spot.y), "click", "1"});
+}
+
+void type_into(const std::string& window, Spot spot, const std::string& text) {
+    click(window, spot);
+    xdotool({"type", "--delay", "5", text});
+}
+
+struct Colour {
+    int red;
+    int green;
+    int blue;
+};
+
+bool near(const unsigned char* pixel, Colour colour) {
+    return std::abs(pixel[0] - colour.red) <= 3 && std::abs(pixel[1] - colour.green) <= 3 &&
+           std::abs(pixel[2] - colour.blue) <= 3;
+}
+
+// What the control window shows, read from a screenshot of the screen.
+struct ShownState {
+    std::string style;  // "blue", "red", "orange" or "" for none of them
+    bool start_enabled = false;
+    bool green_emoji = false;
+};
+
+ShownState read_state(const RgbImage& screen, const Rectangle& window) {
+    auto pixel = [&](int x, int y) {
+        return &screen.pixels[(static_cast<std::size_t>(window.y + y) * screen.width + window.x + x) * 3];
+    };
+    const std::pair<const char*, Colour> backgrounds[] = {
+        {"blue", {0xe3, 0xf2, 0xfd}}, {"red", {0xff, 0xeb, 0xee}}, {"orange", {0xff, 0xf3, 0xe0}}};
+    ShownState state;
+    int best = 0;
+    int green = 0;
+    for (const auto& [name, colour] : backgrounds) {
+        int count = 0;
+        for (int y = kStatusTop; y <= kStatusBottom; ++y)
+            for (int x = kStatusLeft; x <= kStatusRight; ++x) count += near(pixel(x, y), colour);
+        if (count > best) best = count, state.style = name;
+    }
+    for (int y = kStatusTop; y <= kStatusBottom; ++y) {
+        for (int x = kStatusLeft; x <= kStatusRight; ++x) {
+            const unsigned char* p = pixel(x, y);
+            green += p[1] > p[0] + 40 && p[1] > p[2] + 60;
+        }
+    }
+    state.green_emoji = green > 20;
+    const unsigned char* face = pixel(kStartButtonFace.x, kStartButtonFace.y);
+    state.start_enabled = !near(face, {0xcf, 0xd8, 0xdc});
+    return state;
+}
+
+void save_png(const RgbImage& screen, const Rectangle& area, const std::string& name) {
+    cv::Mat rgb(screen.height, screen.width, CV_8UC3, const_cast<unsigned char*>(screen.pixels.data()));
+    cv::Mat bgr;
+    cv::cvtColor(rgb(cv::Rect(area.x, area.y, area.width, area.height)), bgr, cv::COLOR_RGB2BGR);
+    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
+    fs::path folder = fs::path(binary_dir ? binary_dir : ".") / "screenshots";
+    fs::create_directories(folder);
+    ASSERT_TRUE(cv::imwrite((folder / name).string(), bgr)) << name;
+}
+
+Json step(const std::string& status, const std::string& completed, const Json& coordinates) {
+    Json reply{{"current_status", status}, {"whether_completed", completed}, {"element_info", "测试窗口"},
+               {"coordinates", coordinates}, {"action", "click"},            {"type_information", ""}};
+    return Json{{"content", reply.dump()}};
+}
+
+class ControlAppEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The first answer waits, so that the running state can be seen.
+        Json first = step("正在点击测试窗口", "False", Json::array({750, 800}));
+        first["delay"] = 2;
+        Json failing{{"status", 401}, {"error", "鉴权失败(测试)"}};
+        server_ = std::make_unique<testing::FakeChatServer>(
+            Json::array({first, step("已点击测试窗口", "True", Json::array({0, 0})), failing}));
+
+        Json config = DEFAULT_CONFIG;
+        config["api_config"]["base_url"] = server_->base_url();
+        testing::write_file(work_.file("config.json"), config.dump(4));
+        testing::write_file(work_.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
+        fs::create_directories(work_.path() / "imgs");
+
+        probe_ = std::make_unique<testing::InputProbe>();
+        const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
+        std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+        {
+            testing::WorkingDirectory inside(work_.path());
+            app_ = testing::start_process({program});
+        }
+        ASSERT_TRUE(wait_until([&] { return !(window_ = find_window(kTitle)).empty(); }, 30)) << "no control window";
+        ASSERT_TRUE(wait_until([&] { return !(log_window_ = find_window(kLogTitle)).empty(); }, 30)) << "no log console";
+        automation_ = make_native_desktop_automation();
+    }
+
+    void TearDown() override {
+        if (app_ > 0) testing::stop_process(app_);
+    }
+
+    ShownState state() { return read_state(automation_->screenshot(), window_geometry(window_)); }
+
+    // Keeps a picture of what was shown instead when the state does not come.
+    bool wait_for_state(const std::function<bool(const ShownState&)>& wanted, double timeout_seconds) {
+        if (wait_until([&] { return wanted(state()); }, timeout_seconds)) return true;
+        save_window(window_, "e2e_control_window_unexpected.png");
+        return false;
+    }
+
+    void save_window(const std::string& window, const std::string& name) {
+        save_png(automation_->screenshot(), window_geometry(window), name);
+    }
+
+    testing::VirtualDisplay display_{1920, 1080};
+    testing::KeyringSession keyring_;
+    testing::TemporaryDirectory work_;
+    std::unique_ptr<testing::FakeChatServer> server_;
+    std::unique_ptr<testing::InputProbe> probe_;
+    pid_t app_ = -1;
+    std::string window_;
+    std::string log_window_;
+    std::shared_ptr<DesktopAutomation> automation_;
+};
+
+bool running(const ShownState& s) { return s.style == "blue" && !s.start_enabled; }
+bool completed(const ShownState& s) { return s.style == "blue" && s.start_enabled && s.green_emoji; }
+bool failed(const ShownState& s) { return s.style == "red" && s.start_enabled && !s.green_emoji; }
+
+TEST_F(ControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTargetThenAFailedRequestShowsTheError) {
+    ShownState ready = state();
+    EXPECT_EQ(ready.style, "blue");
+    EXPECT_TRUE(ready.start_enabled);
+    EXPECT_FALSE(ready.green_emoji);  // the ready line's 🎯 is not mistaken for the end of a run
+    save_window(window_, "e2e_control_window_ready.png");
+
+    type_into(window_, kKeyField, testing::kCredentialKey);
+    type_into(window_, kTaskBox, "click the test window");
+    click(window_, kStartButton);
+
+    ASSERT_TRUE(wait_for_state(running, 20)) << "the run did not start";
+    save_window(window_, "e2e_control_window_running.png");
+
+    ASSERT_TRUE(probe_->wait_for("press 1 ", 30)) << "the target window received no click";
+    EXPECT_TRUE(probe_->wait_for("release 1 ", 5));
+    std::string press;
+    for (const std::string& line : probe_->lines())
+        if (line.starts_with("press 1 ")) press = line;
+    // (750, 800) thousandths of a 1920 by 1080 screen.
+    EXPECT_EQ(press, "press 1 1440 864");
+
+    ASSERT_TRUE(wait_for_state(completed, 30)) << "the run did not end as completed";
+    save_window(window_, "e2e_control_window_done.png");
+
+    // The key typed into the field reached the model service, through the keyring.
+    std::vector<Json> meta = server_->request_meta();
+    ASSERT_EQ(meta.size(), 2u);
+    for (const Json& request : meta) {
+        EXPECT_TRUE(request["headers"].value("authorization", "") == std::string("Bearer ") + testing::kCredentialKey)
+            << "the request did not carry the typed key";
+    }
+    std::vector<Json> bodies = server_->request_bodies();
+    std::string sent_task = bodies[0]["messages"][1]["content"][1]["text"].get<std::string>();
+    EXPECT_TRUE(sent_task.ends_with("\n用户任务为:click the test window")) << sent_task;
+
+    // The same task again; now the model service refuses the request.
+    click(window_, kStartButton);
+    ASSERT_TRUE(wait_for_state(failed, 30)) << "the failed run did not show the error";
+    save_window(window_, "e2e_control_window_failed.png");
+    EXPECT_EQ(server_->request_meta().size(), 3u);
+
+    // The log console saves what the runs printed.
+    click(log_window_, kSaveButton);
+    fs::path log_file = work_.path() / "tenvik_log.txt";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(log_file) && fs::file_size(log_file) > 0; }, 10));
+    save_window(log_window_, "e2e_log_console.png");
+    std::string log = testing::read_file(log_file);
+    // Not printed on failure: the check below must hold first.
+    EXPECT_NE(log.find("收到AI输出的坐标: (1440.0, 864.0)"), std::string::npos);
+    EXPECT_NE(log.find("鉴权失败(测试)"), std::string::npos);
+    EXPECT_EQ(log.find(testing::kCredentialKey), std::string::npos) << "the key was shown in the log";
+}
+
+}  // namespace
+}  // namespace tenvik
