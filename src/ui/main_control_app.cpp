@@ -13,6 +13,9 @@ int main(int argc, char* argv[]) {
         std::cerr << e.what() << std::endl;
         return 1;
     }
+    // Both windows draw with the raster engine; Qt's X11 OpenGL set-up would
+    // load a software OpenGL stack of some 50 MB for nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication application(argc, argv);
     tenvik::init_log_window();
     tenvik::AIWindow window;
