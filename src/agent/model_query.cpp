@@ -12,7 +12,8 @@
 #include "common/base64.h"
 #include "common/log_print.h"
 #include "common/paths.h"
-#include "common/utf8_text.h"
+#include "common/unicode_whitespace.h"
+#include "common/utf8.h"
 #include "platform/os_name.h"
 #include "settings/api_key_store.h"
 #include "settings/config.h"
@@ -70,7 +71,7 @@ std::string read_system_prompt() {
     if (file.bad()) throw std::runtime_error("无法读取系统提示词文件: " + path);
     std::string text = content.str();
     if (!is_valid_utf8(text)) throw std::runtime_error("系统提示词文件不是有效的UTF-8文本: " + path);
-    return strip_whitespace(with_line_feeds(text));
+    return std::string(trim_unicode_whitespace(with_line_feeds(text)));
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ std::size_t utf8_code_point_count(std::string_view text);
 // Offset of the first byte of text that is not well-formed UTF-8, or text.size().
 std::size_t utf8_valid_prefix_length(std::string_view text);
 
+// True when the whole text is well-formed UTF-8.
+inline bool is_valid_utf8(std::string_view text) { return utf8_valid_prefix_length(text) == text.size(); }
+
 // Appends the UTF-8 form of a code point (not a surrogate, at most U+10FFFF).
 void append_utf8(std::string& out, char32_t code_point);
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "agent/agent_core.h"
-#include "common/utf8_text.h"
+#include "common/unicode_whitespace.h"
 #include "settings/api_key_store.h"
 #include "ui/capture_exclusion.h"
 
@@ -105,8 +105,8 @@ void AIWindow::open_api_key_url() { QDesktopServices::openUrl(QUrl(API_KEY_PAGE)
 
 void AIWindow::start_ai() {
     // The same white space as everywhere else in the agent, U+3000 included.
-    std::string api_key = strip_whitespace(api_key_input->text().toStdString());
-    std::string task = strip_whitespace(input_text->toPlainText().toStdString());
+    std::string api_key = std::string(trim_unicode_whitespace(api_key_input->text().toStdString()));
+    std::string task = std::string(trim_unicode_whitespace(input_text->toPlainText().toStdString()));
     if (api_key.empty() || task.empty()) {
         set_status("⚠️ 请正确填入密钥和需求", StatusStyle::red);
         return;
