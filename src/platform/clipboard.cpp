@@ -1,25 +1,17 @@
 #include "platform/clipboard.h"
 
-#include <mutex>
+#include "platform/service_slot.h"
 
 namespace tenvik {
 
 namespace {
 
-std::mutex clipboard_mutex;
-std::shared_ptr<Clipboard> current_clipboard;
+ServiceSlot<Clipboard, make_native_clipboard> slot;
 
 }  // namespace
 
-Clipboard& clipboard() {
-    std::lock_guard lock(clipboard_mutex);
-    if (!current_clipboard) current_clipboard = make_native_clipboard();
-    return *current_clipboard;
-}
+Clipboard& clipboard() { return slot.get(); }
 
-void set_clipboard(std::shared_ptr<Clipboard> replacement) {
-    std::lock_guard lock(clipboard_mutex);
-    current_clipboard = std::move(replacement);
-}
+void set_clipboard(std::shared_ptr<Clipboard> replacement) { slot.replace(std::move(replacement)); }
 
 }  // namespace tenvik

@@ -1,25 +1,17 @@
 #include "platform/desktop_automation.h"
 
-#include <mutex>
+#include "platform/service_slot.h"
 
 namespace tenvik {
 
 namespace {
 
-std::mutex facility_mutex;
-std::shared_ptr<DesktopAutomation> current_facility;
+ServiceSlot<DesktopAutomation, make_native_desktop_automation> slot;
 
 }  // namespace
 
-DesktopAutomation& desktop_automation() {
-    std::lock_guard lock(facility_mutex);
-    if (!current_facility) current_facility = make_native_desktop_automation();
-    return *current_facility;
-}
+DesktopAutomation& desktop_automation() { return slot.get(); }
 
-void set_desktop_automation(std::shared_ptr<DesktopAutomation> facility) {
-    std::lock_guard lock(facility_mutex);
-    current_facility = std::move(facility);
-}
+void set_desktop_automation(std::shared_ptr<DesktopAutomation> replacement) { slot.replace(std::move(replacement)); }
 
 }  // namespace tenvik

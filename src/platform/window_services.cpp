@@ -1,25 +1,17 @@
 #include "platform/window_services.h"
 
-#include <mutex>
+#include "platform/service_slot.h"
 
 namespace tenvik {
 
 namespace {
 
-std::mutex services_mutex;
-std::shared_ptr<WindowServices> current_services;
+ServiceSlot<WindowServices, make_native_window_services> slot;
 
 }  // namespace
 
-WindowServices& window_services() {
-    std::lock_guard lock(services_mutex);
-    if (!current_services) current_services = make_native_window_services();
-    return *current_services;
-}
+WindowServices& window_services() { return slot.get(); }
 
-void set_window_services(std::shared_ptr<WindowServices> services) {
-    std::lock_guard lock(services_mutex);
-    current_services = std::move(services);
-}
+void set_window_services(std::shared_ptr<WindowServices> replacement) { slot.replace(std::move(replacement)); }
 
 }  // namespace tenvik
