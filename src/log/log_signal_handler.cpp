@@ -73,16 +73,16 @@ void LogSignalHandler::drain_pending() {
     }
 }
 
-// The oldest pending pieces holding at most `line_room` line feeds (at least one piece).
+// The oldest pending pieces up to the one completing the `line_room`-th line
+// (at least one piece). Only a complete line's piece ends in a line feed.
 std::string LogSignalHandler::take_batch(int line_room) {
-    std::string batch = std::move(pending_.front());
-    pending_.pop_front();
-    int lines = batch.ends_with('\n') ? 1 : 0;
-    while (!pending_.empty() && lines + (pending_.front().ends_with('\n') ? 1 : 0) <= line_room) {
-        lines += pending_.front().ends_with('\n') ? 1 : 0;
+    std::string batch;
+    int lines = 0;
+    do {
+        if (pending_.front().ends_with('\n')) ++lines;
         batch += pending_.front();
         pending_.pop_front();
-    }
+    } while (!pending_.empty() && lines < line_room);
     return batch;
 }
 

@@ -26,7 +26,7 @@ public:
 
     LogWindow& log_window() const { return log_window_; }
 
-    // Any thread; never blocks.
+    // Any thread; never waits for the GUI thread.
     void deliver(std::string_view piece);
     // True on a printing thread other than the GUI thread while so much is
     // pending that the writer should give the GUI thread time to catch up.
