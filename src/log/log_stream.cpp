@@ -37,8 +37,7 @@ void LogStream::flush() {
 // A failed delivery loses only its own piece and never reaches the writer.
 bool LogStream::deliver(std::string_view text) noexcept {
     try {
-        emit signal_handler_.log_signal(QString::fromUtf8(text.data(), static_cast<int>(text.size())),
-                                        QStringLiteral("normal"));
+        signal_handler_.deliver(text);
         return true;
     } catch (const std::exception&) {
         return false;

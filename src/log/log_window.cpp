@@ -85,6 +85,9 @@ void LogWindow::initUI() {
 
     log_text_ = new QTextEdit;
     log_text_->setReadOnly(true);
+    // A read-only view would still record every insertion and trim for undo,
+    // so memory would grow without bound however much is trimmed.
+    log_text_->setUndoRedoEnabled(false);
     log_text_->setFont(QFont(QStringLiteral("Consolas"), 10));
     log_text_->setStyleSheet(QStringLiteral(
         "QTextEdit { background-color: #263238; color: #eeffff; border: 1px solid #37474f; "

@@ -1,11 +1,23 @@
 #include "log/standard_stream_switch.h"
 
+#include <chrono>
 #include <iostream>
 #include <string_view>
+#include <thread>
 
+#include "log/log_signal_handler.h"
 #include "log/log_stream.h"
 
 namespace tenvik {
+namespace {
+
+// A writer waits at most this long for a backlogged console; then writers stop
+// waiting until the GUI thread takes pending output again, since it may be
+// waiting for the writer itself.
+constexpr auto LONGEST_HOLD_BACK = std::chrono::seconds(1);
+constexpr auto HOLD_BACK_STEP = std::chrono::milliseconds(1);
+
+}  // namespace
 
 StandardStreamSwitch::StandardStreamSwitch(std::ostream& stream)
     : original_(stream.rdbuf()), sync_original_after_write_((stream.flags() & std::ios_base::unitbuf) != 0) {
@@ -44,14 +56,31 @@ StandardStreamSwitch::int_type StandardStreamSwitch::overflow(int_type ch) {
 }
 
 std::streamsize StandardStreamSwitch::xsputn(const char* text, std::streamsize count) {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     if (console_) {
         console_->write(std::string_view(text, static_cast<std::size_t>(count)));
+        hold_back_while_console_backlogged(guard);
         return count;
     }
     const std::streamsize written = original_->sputn(text, count);
     if (sync_original_after_write_) original_->pubsync();
     return written;
+}
+
+// Keeps memory bounded when a worker prints faster than the view can follow.
+// The lock is free while the writer waits, so the GUI thread can still print
+// and give the streams back; a console given back meanwhile ends the wait.
+void StandardStreamSwitch::hold_back_while_console_backlogged(std::unique_lock<std::recursive_mutex>& guard) {
+    const auto give_up = std::chrono::steady_clock::now() + LONGEST_HOLD_BACK;
+    while (console_ && console_->signal_handler().backlogged()) {
+        if (std::chrono::steady_clock::now() >= give_up) {
+            console_->signal_handler().stop_holding_back();
+            return;
+        }
+        guard.unlock();
+        std::this_thread::sleep_for(HOLD_BACK_STEP);
+        guard.lock();
+    }
 }
 
 int StandardStreamSwitch::sync() {

@@ -37,6 +37,7 @@ protected:
 
 private:
     explicit StandardStreamSwitch(std::ostream& stream);
+    void hold_back_while_console_backlogged(std::unique_lock<std::recursive_mutex>& guard);
 
     std::streambuf* const original_;
     // A unit-buffered stream (std::cerr) stays so towards its original buffer.

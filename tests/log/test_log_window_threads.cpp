@@ -66,6 +66,8 @@ class LogWindowThreadTest : public QObject {
 private slots:
     void initTestCase() { original_streams(); }
     void worker_lines_arrive_in_order_at_the_end_while_text_is_selected();
+    void a_worker_backlog_shows_as_if_printed_line_by_line();
+    void a_gui_thread_waiting_for_the_worker_does_not_hold_it_up();
     void closing_while_threads_print_data();
     void closing_while_threads_print();
 };
@@ -79,48 +81,116 @@ void LogWindowThreadTest::worker_lines_arrive_in_order_at_the_end_while_text_is_
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     view->selectAll();
 
-    // Connected after the window, so for each line it runs right after append_log.
-    std::atomic<int> next_number = 0;
+    // Connected after the window, so for each delivery it runs right after append_log.
+    std::atomic<int> printed = 0;
+    int next_number = 0;
     int most_paragraphs = 0;
+    int longest_lead = 0;
     QString failure;
     QObject checker;
     QObject::connect(&window.signal_handler(), &LogSignalHandler::log_signal, &checker, [&](const QString& text) {
         if (!failure.isEmpty()) return;
-        const QString expected = QStringLiteral("line %1").arg(next_number);
-        const QTextBlock newest = view->document()->lastBlock().previous();
-        if (text != expected + "\n" || newest.text() != expected)
-            failure = QStringLiteral("expected %1, got %2 shown as %3").arg(expected, text.trimmed(), newest.text());
-        else if (next_number > 0 && newest.previous().text() != QStringLiteral("line %1").arg(next_number.load() - 1))
-            failure = QStringLiteral("the selected line before %1 became %2").arg(expected, newest.previous().text());
-        // The user selects the newest line before the next one comes in.
-        QTextCursor selection(newest);
+        const QStringList delivered = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!text.endsWith(QLatin1Char('\n')) || delivered.size() > window.max_log_lines() + 1) {
+            failure = QStringLiteral("a delivery of %1 lines: %2").arg(delivered.size()).arg(text.left(40));
+            return;
+        }
+        // The lines are short, so the view holds exactly the counted lines.
+        const int still_shown = std::min(static_cast<int>(delivered.size()), window.log_count());
+        QTextBlock shown = view->document()->lastBlock().previous();
+        for (int index = delivered.size() - 1; index >= 0; --index) {
+            const QString expected = QStringLiteral("line %1").arg(next_number + index);
+            if (delivered[index] != expected || (index >= delivered.size() - still_shown && shown.text() != expected))
+                failure = QStringLiteral("expected %1, got %2 shown as %3").arg(expected, delivered[index], shown.text());
+            if (index >= delivered.size() - still_shown) shown = shown.previous();
+        }
+        if (next_number > 0 && still_shown == delivered.size() &&
+            shown.text() != QStringLiteral("line %1").arg(next_number - 1))
+            failure = QStringLiteral("the selected line before line %1 became %2").arg(next_number).arg(shown.text());
+        next_number += delivered.size();
+        // The user selects the newest line before the next ones come in.
+        QTextCursor selection(view->document()->lastBlock().previous());
         selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         view->setTextCursor(selection);
         most_paragraphs = std::max(most_paragraphs, view->document()->blockCount());
-        ++next_number;
+        longest_lead = std::max(longest_lead, printed - next_number);
     });
 
     StallMeter stall;
-    // Each queued line is an event of its own and the GUI thread serves all
-    // queued ones in one go, so the worker keeps within a short lead of what
-    // has been shown, like a producer the console can follow.
-    std::thread worker([&next_number] {
+    // As fast as it can: the console has to hold the worker back.
+    std::thread worker([&printed] {
         for (int number = 0; number < LINE_TOTAL; ++number) {
-            while (number - next_number > 250) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             tenvik::log_print("line", number);
+            ++printed;
         }
     });
     QTRY_VERIFY_WITH_TIMEOUT(next_number == LINE_TOTAL || !failure.isEmpty(), 120000);
     worker.join();
-    qInfo("longest GUI stall while %d lines arrived: %lld ms", LINE_TOTAL, stall.longest_ms());
+    qInfo("longest GUI stall while %d lines arrived: %lld ms; the worker led by at most %d lines", LINE_TOTAL,
+          stall.longest_ms(), longest_lead);
 
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(view_lines(window).last(), QStringLiteral("line %1").arg(LINE_TOTAL - 1));
     // Bounded by trimming: the counted lines plus the empty paragraph after the last line feed.
     QVERIFY2(most_paragraphs <= window.max_log_lines() + 2, qPrintable(QString::number(most_paragraphs)));
     QVERIFY(window.log_count() <= window.max_log_lines());
+    // Nothing trimmed is kept for undoing it.
+    QCOMPARE(view->document()->availableUndoSteps(), 0);
+    // Bounded while waiting too (twice the limit leaves room for a writer that
+    // gave up waiting on a very slow machine).
+    QVERIFY2(longest_lead <= 2 * static_cast<int>(LogSignalHandler::PENDING_LIMIT),
+             qPrintable(QString::number(longest_lead)));
     // A hang, not slowness, is what this bound catches.
     QVERIFY2(stall.longest_ms() < 5000, qPrintable(QString::number(stall.longest_ms())));
+}
+
+// The same output printed on the GUI thread, where each line is appended at
+// once, and on a worker while the GUI thread is busy, so that it piles up and
+// is taken over in batches: view and count must come out the same, trimming
+// included, with lines that wrap and a flushed part of a line among them.
+void LogWindowThreadTest::a_worker_backlog_shows_as_if_printed_line_by_line() {
+    constexpr int LINE_TOTAL = 2600;
+    static_assert(LINE_TOTAL < static_cast<int>(LogSignalHandler::PENDING_LIMIT), "the worker must not be held back");
+    const auto print_all = [] {
+        for (int number = 0; number < LINE_TOTAL; ++number) {
+            if (number % 97 == 0) std::cout << std::string(300 + number % 5 * 40, 'w') << ' ' << number << '\n';
+            if (number == 2500) std::cout << "flushed " << std::flush;
+            tenvik::log_print("line", number);
+        }
+    };
+    LogWindow line_by_line;
+    line_by_line.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&line_by_line));
+    print_all();
+
+    LogWindow batched;
+    batched.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&batched));
+    std::thread worker(print_all);
+    worker.join();
+    QCOMPARE(batched.log_count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(batched.log_text()->toPlainText(), line_by_line.log_text()->toPlainText(), 30000);
+    QCOMPARE(batched.log_count(), line_by_line.log_count());
+    QVERIFY(view_lines(batched).contains(QStringLiteral("flushed line 2500")));
+}
+
+// Writers far ahead of the view are held back until the GUI thread catches
+// up, but not for good when the GUI thread itself waits for the writer.
+void LogWindowThreadTest::a_gui_thread_waiting_for_the_worker_does_not_hold_it_up() {
+    constexpr int LINE_TOTAL = 3 * static_cast<int>(LogSignalHandler::PENDING_LIMIT);
+    LogWindow window;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread worker([] {
+        for (int number = 0; number < LINE_TOTAL; ++number) tenvik::log_print("line", number);
+    });
+    worker.join();
+    // A hang (a wait per held-back line) is what this bound catches.
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(view_lines(window).last(), QStringLiteral("line %1").arg(LINE_TOTAL - 1), 30000);
+    const QStringList lines = view_lines(window);
+    QVERIFY(consecutive(numbers_of(lines, QStringLiteral("line"))));
+    QVERIFY(window.log_count() <= window.max_log_lines());
 }
 
 void LogWindowThreadTest::closing_while_threads_print_data() {
@@ -141,7 +211,8 @@ void LogWindowThreadTest::closing_while_threads_print() {
     std::atomic<int> out_seen = 0;
     std::atomic<int> err_seen = 0;
     QObject::connect(&window->signal_handler(), &LogSignalHandler::log_signal, window.get(), [&](const QString& text) {
-        (text.startsWith("out ") ? out_seen : err_seen) += 1;
+        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            (line.startsWith("out ") ? out_seen : err_seen) += 1;
     });
 
     std::atomic<bool> given_back = false;
@@ -170,6 +241,10 @@ void LogWindowThreadTest::closing_while_threads_print() {
     err_printer.join();
     // Lines queued before the give-back reach the closed window; a destroyed one drops them.
     QCoreApplication::sendPostedEvents();
+    const auto last_shown = [&](const QString& name) {
+        const QList<int> shown = numbers_of(view_lines(*window), name);
+        return shown.isEmpty() ? -1 : shown.last();
+    };
 
     const QStringList out_original = QString::fromStdString(original.out.str()).split('\n', Qt::SkipEmptyParts);
     const QStringList err_original = QString::fromStdString(original.err.str()).split('\n', Qt::SkipEmptyParts);
@@ -179,9 +254,9 @@ void LogWindowThreadTest::closing_while_threads_print() {
         QVERIFY2(after.size() >= LINES_AFTER_GIVE_BACK && consecutive(after), qPrintable(name));
         QVERIFY2(after.first() >= 100, qPrintable(name));
         if (!destroy) {
-            const QList<int> shown = numbers_of(view_lines(*window), name);
-            QVERIFY2(consecutive(shown), qPrintable(name));
-            QCOMPARE(shown.last() + 1, after.first());
+            // Queued lines may take several passes of the event loop.
+            QTRY_COMPARE_WITH_TIMEOUT(last_shown(name) + 1, after.first(), 30000);
+            QVERIFY2(consecutive(numbers_of(view_lines(*window), name)), qPrintable(name));
         }
     }
 }
