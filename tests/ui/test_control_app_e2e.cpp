@@ -230,10 +230,10 @@ bool completed(const ShownState& s) { return s.style == "blue" && s.start_enable
 bool failed(const ShownState& s) { return s.style == "red" && s.start_enabled && !s.green_emoji; }
 
 TEST_F(ControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTargetThenAFailedRequestShowsTheError) {
-    ShownState ready = state();
-    EXPECT_EQ(ready.style, "blue");
-    EXPECT_TRUE(ready.start_enabled);
-    EXPECT_FALSE(ready.green_emoji);  // the ready line's 🎯 is not mistaken for the end of a run
+    // The window is mapped before it has painted its contents: wait for them.
+    ASSERT_TRUE(wait_for_state([](const ShownState& s) { return s.style == "blue" && s.start_enabled; }, 20))
+        << "the window did not show its ready state";
+    EXPECT_FALSE(state().green_emoji);  // the ready line's 🎯 is not mistaken for the end of a run
     save_window(window_, "e2e_control_window_ready.png");
 
     type_into(window_, kKeyField, testing::kCredentialKey);
