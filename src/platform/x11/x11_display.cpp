@@ -1,7 +1,6 @@
 #include "platform/x11/x11_display.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <stdexcept>
 
 namespace tenvik::x11 {
@@ -17,15 +16,14 @@ int record_error(Display*, XErrorEvent* event) {
     return 0;
 }
 
-void install_error_handler_once() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { XSetErrorHandler(record_error); });
-}
+// Installed again at every connection and trap, not once: Qt's X11 set-up
+// puts its own handler in place, which would leave our traps blind.
+void install_error_handler() { XSetErrorHandler(record_error); }
 
 }  // namespace
 
 Display* open_display_or_throw() {
-    install_error_handler_once();
+    install_error_handler();
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         const char* name = std::getenv("DISPLAY");
@@ -35,7 +33,7 @@ Display* open_display_or_throw() {
 }
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display) {
-    install_error_handler_once();
+    install_error_handler();
     XSync(display_, False);
     ++trap_depth;
     trapped_error_code = 0;
