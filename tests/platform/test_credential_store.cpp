@@ -61,6 +61,35 @@ TEST_F(CredentialStoreTest, WeFindAndReplaceTheEntryThatSecretToolStored) {
     EXPECT_NE(testing::run_command(kLookup).exit_code, 0);
 }
 
+// A keyring that never answers (an unlock prompt nobody sees) costs the wait
+// limit and a little grace, never a hang; afterwards the store works again.
+TEST_F(CredentialStoreTest, AKeyringThatDoesNotAnswerEndsEachCallAfterTheWaitLimit) {
+    ASSERT_FALSE(write_credential("tenvik", "api_key", kCredentialKey).failed());
+    set_credential_wait_limit_seconds(0.3);
+    keyring.pause_keyring();
+    auto started = std::chrono::steady_clock::now();
+    CredentialOutcome outcomes[] = {read_credential("tenvik", "api_key"),
+                                    write_credential("tenvik", "api_key", kOtherClientKey),
+                                    remove_credential("tenvik", "api_key")};
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    keyring.resume_keyring();
+    set_credential_wait_limit_seconds(0);
+    for (const CredentialOutcome& outcome : outcomes) {
+        ASSERT_TRUE(outcome.failed());
+        EXPECT_EQ(*outcome.error, "系统钥匙环在0.3秒内没有响应（解锁提示无人应答？）");
+        EXPECT_FALSE(outcome.secret.has_value());
+    }
+    EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+    // Generous: three waits of 0.3 s plus their grace, far below the default limit of a minute.
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    EXPECT_DOUBLE_EQ(credential_wait_limit_seconds(), 60.0);
+
+    // The resumed daemon may still carry out the abandoned write and removal,
+    // so only the call's success is certain.
+    CredentialOutcome after = read_credential("tenvik", "api_key");
+    EXPECT_FALSE(after.failed()) << *after.error;
+}
+
 TEST(CredentialStoreWithoutKeyring, EveryCallFailsFastWithADescription) {
     const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     std::string saved = previous ? previous : "";

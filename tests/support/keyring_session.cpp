@@ -1,5 +1,7 @@
 #include "support/keyring_session.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +77,7 @@ KeyringSession::KeyringSession() {
 }
 
 KeyringSession::~KeyringSession() {
+    resume_keyring();
     stop_process(keyring_pid_);
     stop_process(bus_pid_);
     for (const auto& [name, value] : previous_) {
@@ -85,6 +88,10 @@ KeyringSession::~KeyringSession() {
         }
     }
 }
+
+void KeyringSession::pause_keyring() { ::kill(keyring_pid_, SIGSTOP); }
+
+void KeyringSession::resume_keyring() { ::kill(keyring_pid_, SIGCONT); }
 
 void KeyringSession::set_variable(const std::string& name, const std::string& value) {
     const char* previous = std::getenv(name.c_str());

@@ -23,6 +23,11 @@ public:
     KeyringSession(const KeyringSession&) = delete;
     KeyringSession& operator=(const KeyringSession&) = delete;
 
+    // A paused daemon keeps its bus name but answers nothing, as a keyring
+    // waiting for an unlock prompt that nobody answers.
+    void pause_keyring();
+    void resume_keyring();
+
 private:
     void set_variable(const std::string& name, const std::string& value);
 

@@ -60,11 +60,11 @@ std::string wait_limit_text() {
     return limit == std::floor(limit) ? std::to_string(static_cast<long long>(limit)) : format_real(limit);
 }
 
+std::string timed_out() { return "系统钥匙环在" + wait_limit_text() + "秒内没有响应（解锁提示无人应答？）"; }
+
 std::string describe(const GError* error) {
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        return "系统钥匙环在" + wait_limit_text() + "秒内没有响应（解锁提示无人应答？）";
-    }
-    return std::string("无法访问系统钥匙环: ") + (error && error->message ? error->message : "未知错误");
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return timed_out();
+    return std::string("无法访问系统钥匙环: ") + (error->message ? error->message : "未知错误");
 }
 
 using StartCall = std::function<void(GCancellable*, GAsyncReadyCallback, gpointer)>;
@@ -116,7 +116,7 @@ CredentialOutcome run_bounded(const StartCall& start, const FinishCall& finish) 
     });
     GDBusConnection* bus = nullptr;
     if (bus_result == nullptr) {
-        outcome.error = describe(nullptr);
+        outcome.error = timed_out();
     } else {
         GError* error = nullptr;
         bus = g_bus_get_finish(bus_result, &error);
@@ -130,8 +130,7 @@ CredentialOutcome run_bounded(const StartCall& start, const FinishCall& finish) 
         g_dbus_connection_set_exit_on_close(bus, FALSE);
         GAsyncResult* call_result = wait_for(context, cancellable, start);
         if (call_result == nullptr) {
-            GError cancelled{G_IO_ERROR, G_IO_ERROR_CANCELLED, nullptr};
-            outcome.error = describe(&cancelled);
+            outcome.error = timed_out();
         } else {
             outcome = finish(call_result);
             g_object_unref(call_result);
