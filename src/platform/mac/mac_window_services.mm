@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/window_services.h"
+#include "platform/unavailable_window_services.h"
 
 namespace tenvik {
 
@@ -15,21 +15,9 @@ NSWindow* as_window(NativeWindowHandle window) { return (__bridge NSWindow*)rein
 
 std::string to_utf8(NSString* text) { return text ? std::string([text UTF8String]) : std::string(); }
 
-[[noreturn]] void only_on_windows(const char* call) {
-    throw std::runtime_error(std::string(call) + " is not available on macOS");
-}
-
-class AppKitWindowServices final : public WindowServices {
+// The user32 calls stay unavailable.
+class AppKitWindowServices final : public UnavailableWindowServices {
 public:
-    long get_window_long(NativeWindowHandle, int) override { only_on_windows("GetWindowLongW"); }
-    void set_window_long(NativeWindowHandle, int, long) override { only_on_windows("SetWindowLongW"); }
-    void set_layered_window_attributes(NativeWindowHandle, unsigned long, unsigned char, unsigned long) override {
-        only_on_windows("SetLayeredWindowAttributes");
-    }
-    void set_window_display_affinity(NativeWindowHandle, unsigned long) override {
-        only_on_windows("SetWindowDisplayAffinity");
-    }
-
     std::vector<AppWindow> app_windows() override {
         NSApplication* application = [NSApplication sharedApplication];
         if (!application) throw std::runtime_error("NSApplication is not available");

@@ -1,9 +1,8 @@
 #include <windows.h>
 
 #include <stdexcept>
-#include <string>
 
-#include "platform/window_services.h"
+#include "platform/unavailable_window_services.h"
 
 namespace tenvik {
 
@@ -23,11 +22,8 @@ DisplayAffinityFunction display_affinity_function() {
     return reinterpret_cast<DisplayAffinityFunction>(address);
 }
 
-[[noreturn]] void only_on_macos(const char* call) {
-    throw std::runtime_error(std::string(call) + " is not available on Windows");
-}
-
-class Win32WindowServices final : public WindowServices {
+// The AppKit and Quartz calls stay unavailable.
+class Win32WindowServices final : public UnavailableWindowServices {
 public:
     long get_window_long(NativeWindowHandle window, int index) override {
         return GetWindowLongW(as_hwnd(window), index);
@@ -43,12 +39,6 @@ public:
     void set_window_display_affinity(NativeWindowHandle window, unsigned long affinity) override {
         display_affinity_function()(as_hwnd(window), static_cast<DWORD>(affinity));
     }
-
-    std::vector<AppWindow> app_windows() override { only_on_macos("NSApplication"); }
-    void set_sharing_type_none(NativeWindowHandle) override { only_on_macos("NSWindow.setSharingType"); }
-    void set_window_level(NativeWindowHandle, long) override { only_on_macos("NSWindow.setLevel"); }
-    bool window_list_available() override { return false; }
-    std::vector<ScreenWindowEntry> on_screen_windows() override { only_on_macos("CGWindowListCopyWindowInfo"); }
 };
 
 }  // namespace
