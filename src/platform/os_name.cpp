@@ -1,6 +1,5 @@
 #include "platform/os_name.h"
 
-
 #include "platform/process_info.h"
 
 namespace tenvik {

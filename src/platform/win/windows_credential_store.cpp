@@ -14,8 +14,6 @@ namespace tenvik {
 
 namespace {
 
-
-
 CredentialOutcome failure(const char* what, DWORD code) {
     wchar_t* message = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
