@@ -1,5 +1,8 @@
 // ctest-labels: gui
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -13,6 +16,7 @@
 #include "log/log_window.h"
 #include "log_view_probe.h"
 #include "support/scoped_directory.h"
+#include "support/style_rules.h"
 
 using tenvik::LogWindow;
 using tenvik::testing::paragraph_colour;
@@ -36,6 +40,7 @@ class LogWindowTest : public QObject {
 
 private slots:
     void initTestCase() { tenvik::testing::original_streams(); }
+    void window_has_its_texts_fonts_and_style_sheets();
     void printed_text_is_assembled_into_lines();
     void log_types_choose_colour_and_form();
     void trimming_removes_the_oldest_displayed_lines_data();
@@ -46,6 +51,55 @@ private slots:
     void closing_gives_the_streams_back();
     void screenshot_of_every_log_type();
 };
+
+void LogWindowTest::window_has_its_texts_fonts_and_style_sheets() {
+    using tenvik::testing::style_rules;
+    LogWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("后台日志"));
+    QCOMPARE(window.geometry(), QRect(800, 100, 600, 400));
+    QCOMPARE(window.windowType(), Qt::Window);
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(window.max_log_lines(), 1000);
+    QCOMPARE(style_rules(window.styleSheet()), QStringLiteral("QWidget { background-color: #f5f5f5; }"));
+
+    auto* title_label = window.findChild<QLabel*>();
+    QVERIFY(title_label);
+    QCOMPARE(title_label->text(), QStringLiteral("后台执行日志"));
+    QCOMPARE(title_label->font().family(), QStringLiteral("Microsoft YaHei"));
+    QCOMPARE(title_label->font().pointSize(), 14);
+    QVERIFY(title_label->font().bold());
+    QCOMPARE(title_label->alignment(), Qt::AlignCenter);
+    QCOMPARE(style_rules(title_label->styleSheet()),
+             QStringLiteral("QLabel { color: #1976d2; padding: 8px; margin-bottom: 5px; background-color: #e3f2fd; "
+                            "border-radius: 8px; font-weight: bold; border: 1px solid #bbdefb; }"));
+
+    QVERIFY(window.log_text()->isReadOnly());
+    QCOMPARE(window.log_text()->font().family(), QStringLiteral("Consolas"));
+    QCOMPARE(window.log_text()->font().pointSize(), 10);
+    QCOMPARE(style_rules(window.log_text()->styleSheet()),
+             QStringLiteral("QTextEdit { background-color: #263238; color: #eeffff; border: 1px solid #37474f; "
+                            "border-radius: 5px; padding: 5px; }"));
+
+    const QString button = QStringLiteral(
+        "QPushButton { background-color: %1; color: white; border: none; padding: 8px 16px; border-radius: 4px; "
+        "font-weight: bold; }\nQPushButton:hover { background-color: %2; }");
+    QCOMPARE(window.clear_btn()->text(), QStringLiteral("清空日志"));
+    QCOMPARE(style_rules(window.clear_btn()->styleSheet()), button.arg("#f44336", "#d32f2f"));
+    QCOMPARE(window.save_btn()->text(), QStringLiteral("保存日志"));
+    QCOMPARE(style_rules(window.save_btn()->styleSheet()), button.arg("#4caf50", "#388e3c"));
+
+    auto* main_layout = qobject_cast<QVBoxLayout*>(window.layout());
+    QVERIFY(main_layout);
+    QCOMPARE(main_layout->spacing(), 8);
+    QCOMPARE(main_layout->contentsMargins(), QMargins(10, 10, 10, 10));
+    QCOMPARE(main_layout->indexOf(title_label), 0);
+    QCOMPARE(main_layout->indexOf(window.log_text()), 1);
+    auto* button_layout = qobject_cast<QHBoxLayout*>(main_layout->itemAt(2)->layout());
+    QVERIFY(button_layout);
+    QCOMPARE(button_layout->indexOf(window.clear_btn()), 0);
+    QCOMPARE(button_layout->indexOf(window.save_btn()), 1);
+    QVERIFY(button_layout->itemAt(2)->spacerItem());
+}
 
 void LogWindowTest::printed_text_is_assembled_into_lines() {
     struct Case {

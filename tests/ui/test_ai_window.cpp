@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "settings/config.h"
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
+#include "support/style_rules.h"
 #include "ui/ai_window.h"
 #include "ui/control_window_styles.h"
 #include "ui/task_runner.h"
@@ -198,6 +201,86 @@ private slots:
         QCOMPARE(shown_by(*window), idle(READY, StatusStyle::blue));
         QVERIFY(window->ai_thread == nullptr);
         save_screenshot("control_window_ready.png");
+    }
+
+    void every_widget_has_its_font_and_style_sheet() {
+        const auto gradient = [](const QString& top, const QString& bottom) {
+            return QString("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(top, bottom);
+        };
+        const QString text_input_states =
+            "%1:focus { border-color: #2196f3; background-color: #ffffff; outline: none; }\n"
+            "%1::placeholder { color: #90caf9; }";
+        const QString button_common = "QPushButton { color: white; border: none; border-radius: 8px; font-weight: bold; ";
+        const QString disabled = "\nQPushButton:disabled { background: #cfd8dc; color: #90a4ae; }";
+        const QString status = "QLabel { color: %1; background-color: %2; padding: 12px; border-radius: 8px; "
+                               "margin-top: 8px; font-weight: bold; border: 2px solid %3; font-size: 11pt; }";
+        QLabel* title_label = nullptr;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label != window->status_label) title_label = label;
+        QVERIFY(title_label);
+        QCOMPARE(title_label->text(), QString("Tenvik电脑"));
+
+        struct Look {
+            const char* name;
+            QWidget* widget;
+            int point_size;
+            bool bold;
+            QString rules;
+        };
+        const Look looks[] = {
+            {"title", title_label, 16, true,
+             "QLabel { color: #1976d2; padding: 8px; margin-bottom: 8px; background-color: #e3f2fd; "
+             "border-radius: 10px; font-weight: bold; border: 2px solid #bbdefb; }"},
+            {"key field", window->api_key_input, 11, false,
+             "QLineEdit { padding: 10px; border: 2px solid #90caf9; border-radius: 8px; background-color: #f5f9ff; "
+             "color: #1565c0; font-size: 11pt; }\n" + text_input_states.arg("QLineEdit")},
+            {"key page button", window->get_api_key_btn, 10, true,
+             button_common + "background: " + gradient("#42a5f5", "#1976d2") +
+                 "; padding: 10px 14px; font-size: 10pt; }\nQPushButton:hover { background: " +
+                 gradient("#64b5f6", "#2196f3") + "; }\nQPushButton:pressed { background: " +
+                 gradient("#1976d2", "#0d47a1") + "; }"},
+            {"task box", window->input_text, 11, false,
+             "QTextEdit { padding: 12px; border: 2px solid #90caf9; border-radius: 10px; background-color: #f5f9ff; "
+             "color: #1565c0; font-size: 11pt; line-height: 1.5; }\n" + text_input_states.arg("QTextEdit")},
+            {"start button", window->upload_btn, 12, true,
+             button_common + "background: " + gradient("#42a5f5", "#1976d2") +
+                 "; padding: 12px 20px; min-height: 40px; font-size: 12pt; }\nQPushButton:hover { background: " +
+                 gradient("#64b5f6", "#2196f3") + "; }\nQPushButton:pressed { background: " +
+                 gradient("#1976d2", "#0d47a1") + "; }" + disabled},
+            {"stop button", window->stop_btn, 12, true,
+             button_common + "background: " + gradient("#90caf9", "#42a5f5") +
+                 "; padding: 12px 20px; min-height: 40px; font-size: 12pt; }\nQPushButton:hover { background: " +
+                 gradient("#bbdefb", "#64b5f6") + "; }\nQPushButton:pressed { background: " +
+                 gradient("#42a5f5", "#1976d2") + "; }" + disabled},
+            {"status line", window->status_label, 11, true, status.arg("#1976d2", "#e3f2fd", "#bbdefb")},
+        };
+        for (const Look& look : looks) {
+            QCOMPARE(look.widget->font().family(), QString("Microsoft YaHei"));
+            QVERIFY2(look.widget->font().pointSize() == look.point_size, look.name);
+            QVERIFY2(look.widget->font().bold() == look.bold, look.name);
+            QCOMPARE(testing::style_rules(look.widget->styleSheet()), look.rules);
+        }
+        QCOMPARE(title_label->alignment(), Qt::AlignCenter);
+        QCOMPARE(window->status_label->alignment(), Qt::AlignCenter);
+        QCOMPARE(testing::style_rules(window->styleSheet()),
+                 "QWidget { background-color: #f0f8ff; background: " + gradient("#f8fdff", "#e6f7ff") + "; }");
+        QCOMPARE(testing::style_rules(status_style(StatusStyle::red)), status.arg("#d32f2f", "#ffebee", "#ffcdd2"));
+        QCOMPARE(testing::style_rules(status_style(StatusStyle::orange)), status.arg("#f57c00", "#fff3e0", "#ffe0b2"));
+
+        auto* main_layout = qobject_cast<QVBoxLayout*>(window->layout());
+        QVERIFY(main_layout);
+        QCOMPARE(main_layout->spacing(), 8);
+        QCOMPARE(main_layout->contentsMargins(), QMargins(15, 10, 15, 10));
+        QCOMPARE(main_layout->indexOf(window->input_text), 2);
+        auto* key_row = qobject_cast<QHBoxLayout*>(main_layout->itemAt(1)->layout());
+        auto* button_row = qobject_cast<QHBoxLayout*>(main_layout->itemAt(3)->layout());
+        QVERIFY(key_row && button_row);
+        QCOMPARE(key_row->spacing(), 8);
+        QCOMPARE(key_row->indexOf(window->api_key_input), 0);
+        QCOMPARE(key_row->indexOf(window->get_api_key_btn), 1);
+        QCOMPARE(button_row->spacing(), 12);
+        QCOMPARE(button_row->indexOf(window->upload_btn), 0);
+        QCOMPARE(button_row->indexOf(window->stop_btn), 1);
     }
 
     void refuses_a_blank_key_or_task_and_changes_nothing_else_data() {
