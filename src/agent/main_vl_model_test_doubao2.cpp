@@ -34,7 +34,7 @@ int main() {
 
     double start = monotonic_seconds();
     try {
-        auto_control_computer(user_content, EXECUTION_CONFIG.at("max_visual_model_iterations").get<long long>());
+        auto_control_computer(user_content, setting_integer("execution_config", "max_visual_model_iterations"));
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         return 1;

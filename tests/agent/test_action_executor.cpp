@@ -320,6 +320,11 @@ TEST_F(ActionExecutorTest, ScreenshotSectionWithoutInputPathFails) {
     SCREENSHOT_CONFIG = Json::object();
     EXPECT_THROW(move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, 1.0), std::exception);
     EXPECT_EQ(recorded(), Lines());
+    try {
+        move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, 1.0);
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "配置文件的 screenshot_config 缺少键 input_path");
+    }
 }
 
 TEST_F(ActionExecutorTest, FailingListenerIsLoggedAndTheStepGoesOn) {
