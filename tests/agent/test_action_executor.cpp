@@ -227,6 +227,7 @@ TEST_F(ActionExecutorTest, HotkeyRenamesKeysPerSystemAndTouchesNothingElse) {
         {"Linux", "ctrl+c", "ctrl+c", "hotkey(ctrl+c)"},
         {"Linux", "  ctrl\t shift\u3000t \n", "ctrl+shift+t", "hotkey(ctrl, shift, t)"},
         {"Linux", "   ", "", "hotkey()"},
+        {"Linux", "alt\u00a0f4", "alt+f4", "hotkey(alt, f4)"},
     };
     for (const Case& c : cases) {
         start_new_record();
