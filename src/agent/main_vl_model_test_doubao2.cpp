@@ -1,4 +1,3 @@
-#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -6,6 +5,7 @@
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/sleeper.h"
+#include "common/wall_clock.h"
 #include "settings/config.h"
 
 // The agent core as a terminal program: one task from standard input.
@@ -28,7 +28,7 @@ int main() {
     }
     sleep_seconds(3);
 
-    std::string user_content = make_task_text(task, std::time(nullptr));
+    std::string user_content = make_task_text(task, current_time());
     log_print("正在处理...");
     log_print(user_content);
 
