@@ -33,7 +33,7 @@ struct ScreenshotSize {
 
 // The size of the screenshot the model was sent; none when it cannot be read.
 ScreenshotSize screenshot_size() {
-    std::string path = SCREENSHOT_CONFIG.at("input_path").get<std::string>();
+    std::string path = setting_text("screenshot_config", "input_path");
     // Checked first so that a missing file does not make OpenCV warn on the console.
     if (!path_exists(path)) return {};
     cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);

@@ -1,4 +1,3 @@
-#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -6,6 +5,7 @@
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/sleeper.h"
+#include "common/wall_clock.h"
 #include "settings/config.h"
 
 // The agent core as a terminal program: one task from standard input.
@@ -28,13 +28,13 @@ int main() {
     }
     sleep_seconds(3);
 
-    std::string user_content = make_task_text(task, std::time(nullptr));
+    std::string user_content = make_task_text(task, current_time());
     log_print("正在处理...");
     log_print(user_content);
 
     double start = monotonic_seconds();
     try {
-        auto_control_computer(user_content, EXECUTION_CONFIG.at("max_visual_model_iterations").get<long long>());
+        auto_control_computer(user_content, setting_integer("execution_config", "max_visual_model_iterations"));
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         return 1;

@@ -23,22 +23,6 @@ namespace tenvik {
 
 namespace {
 
-const Json& setting(const Json& section, const char* section_name, const char* key) {
-    auto member = section.find(key);
-    if (member == section.end()) {
-        throw std::runtime_error(std::string("配置文件的 ") + section_name + " 缺少键 " + key);
-    }
-    return *member;
-}
-
-std::string setting_text(const Json& section, const char* section_name, const char* key) {
-    const Json& value = setting(section, section_name, key);
-    if (!value.is_string()) {
-        throw std::runtime_error(std::string("配置文件的 ") + section_name + "." + key + " 必须是文本");
-    }
-    return value.get<std::string>();
-}
-
 std::string system_prompt_path() {
     if (os_name() == "Darwin") {
         const std::string mac_prompt = "get_next_action_AI_doubao_mac.txt";
@@ -95,7 +79,7 @@ std::optional<std::string> read_local_image(const std::string& image_path) {
 
 std::optional<std::string> get_next_element(const std::string& user_content) {
     reload_config();
-    std::string image_path = setting_text(SCREENSHOT_CONFIG, "screenshot_config", "input_path");
+    std::string image_path = setting_text("screenshot_config", "input_path");
     if (!path_exists(image_path)) {
         log_print("错误：图片文件不存在 -", absolute_path(image_path));
         return std::nullopt;
@@ -114,13 +98,13 @@ std::optional<std::string> get_next_element(const std::string& user_content) {
 
     log_print("\n正在初始化OpenAI客户端并调用多模态模型分析图片...");
     // A client per call, so that a changed key or base URL counts at the next step.
-    ChatClient client(api_key, setting_text(API_CONFIG, "api_config", "base_url"));
+    ChatClient client(api_key, setting_text("api_config", "base_url"));
     VisionRequest request{
-        .model = setting(API_CONFIG, "api_config", "model_name"),
+        .model = setting("api_config", "model_name"),
         .system_content = read_system_prompt(),
         .image_data_url = std::move(*image_data_url),
         .user_content = user_content,
-        .thinking_type = setting(AI_CONFIG, "ai_config", "thinking_type"),
+        .thinking_type = setting("ai_config", "thinking_type"),
     };
     std::optional<std::string> reply = client.complete(build_chat_request(request));
     if (!reply) {

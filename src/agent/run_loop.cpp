@@ -1,6 +1,8 @@
 #include "agent/run_loop.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <variant>
 
 #include "agent/action_executor.h"
@@ -37,7 +39,7 @@ std::optional<std::string> history_entry(const LatestReply& latest) {
 // Before any action the history still tells the model plainly that nothing has been done.
 const char* const kNoActionYet = "尚未执行任何操作";
 
-std::string screenshot_setting(const char* key) { return SCREENSHOT_CONFIG.at(key).get<std::string>(); }
+std::string screenshot_setting(const char* key) { return setting_text("screenshot_config", key); }
 
 void remove_old_marked_copies() {
     std::string label_dir = screenshot_setting("output_path");
@@ -47,6 +49,12 @@ void remove_old_marked_copies() {
         if (name.starts_with("screen_label") && name.ends_with(".png")) std::filesystem::remove(entry.path());
     }
     log_print("已清空label文件夹:", label_dir);
+}
+
+// max_png within what the capture takes.
+int longest_edge_setting() {
+    return static_cast<int>(std::clamp<long long>(setting_integer("screenshot_config", "max_png"),
+                                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Screen pixels back to screenshot pixels, truncated.
@@ -95,8 +103,8 @@ std::string auto_control_computer(const std::string& user_content, std::optional
 
         try {
             auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
-                                                            SCREENSHOT_CONFIG.at("optimize_for_speed").get<bool>(),
-                                                            SCREENSHOT_CONFIG.at("max_png").get<int>());
+                                                            setting_flag("screenshot_config", "optimize_for_speed"),
+                                                            longest_edge_setting());
             if (!success) {
                 log_print("屏幕截图保存失败");
                 continue;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string_view>
 
 #include "common/json_file.h"
 #include "common/log_print.h"
@@ -104,17 +105,21 @@ void fix_mac_paths(bool announce) {
     }
 }
 
-// A start-up key has no fallback: without it the program cannot start.
-const Json& startup_value(const Json& section, const char* section_name, const char* key,
-                          bool (*is_right_kind)(const Json&), const char* kind) {
-    auto member = section.find(key);
-    if (member == section.end()) {
-        throw std::runtime_error(std::string("配置文件的 ") + section_name + " 缺少必需的键 " + key);
+const Json& active_section(const char* section_name) {
+    for (const SectionSlot& slot : kSections) {
+        if (std::string_view(slot.name) == section_name) return *slot.active;
     }
-    if (!is_right_kind(*member)) {
+    throw std::logic_error(std::string("unknown settings section ") + section_name);
+}
+
+template <typename Value>
+Value checked_setting(const char* section_name, const char* key, bool (Json::*is_right_kind)() const noexcept,
+                      const char* kind) {
+    const Json& value = setting(section_name, key);
+    if (!(value.*is_right_kind)()) {
         throw std::runtime_error(std::string("配置文件的 ") + section_name + "." + key + " 必须是" + kind);
     }
-    return *member;
+    return value.get<Value>();
 }
 
 }  // namespace
@@ -144,21 +149,42 @@ void reload_config() {
     fix_mac_paths(false);
 }
 
+const Json& setting(const char* section_name, const char* key) {
+    const Json& section = active_section(section_name);
+    auto member = section.find(key);
+    if (member == section.end()) {
+        throw std::runtime_error(std::string("配置文件的 ") + section_name + " 缺少键 " + key);
+    }
+    return *member;
+}
+
+std::string setting_text(const char* section_name, const char* key) {
+    return checked_setting<std::string>(section_name, key, &Json::is_string, "文本");
+}
+
+bool setting_flag(const char* section_name, const char* key) {
+    return checked_setting<bool>(section_name, key, &Json::is_boolean, " true 或 false");
+}
+
+long long setting_integer(const char* section_name, const char* key) {
+    return checked_setting<long long>(section_name, key, &Json::is_number_integer, "整数");
+}
+
+double setting_number(const char* section_name, const char* key) {
+    return checked_setting<double>(section_name, key, &Json::is_number, "数字");
+}
+
 void init_settings_at_startup() {
     select_sections(load_config());
     fix_mac_paths(true);
 
-    // Every key is checked before anything is applied, so that a bad file changes nothing.
-    const Json& failsafe = startup_value(
-        MOUSE_CONFIG, "mouse_config", "failsafe", [](const Json& v) { return v.is_boolean(); }, " true 或 false");
-    const Json& move_duration = startup_value(
-        MOUSE_CONFIG, "mouse_config", "move_duration", [](const Json& v) { return v.is_number(); }, "数字");
-    const Json& max_iterations = startup_value(
-        EXECUTION_CONFIG, "execution_config", "default_max_iterations",
-        [](const Json& v) { return v.is_number_integer(); }, "整数");
-    desktop_automation().set_failsafe(failsafe.get<bool>());
-    fixed_startup_values.move_duration = move_duration.get<double>();
-    fixed_startup_values.default_max_iterations = max_iterations.get<long long>();
+    // Every key is read before anything is applied, so that a bad file changes nothing.
+    bool failsafe = setting_flag("mouse_config", "failsafe");
+    double move_duration = setting_number("mouse_config", "move_duration");
+    long long max_iterations = setting_integer("execution_config", "default_max_iterations");
+    desktop_automation().set_failsafe(failsafe);
+    fixed_startup_values.move_duration = move_duration;
+    fixed_startup_values.default_max_iterations = max_iterations;
 }
 
 const StartupValues& startup_values() { return fixed_startup_values; }

@@ -25,6 +25,16 @@ std::optional<Json> load_config(const std::string& config_path = "config.json");
 // Loads the file again and replaces the five active sections.
 void reload_config();
 
+// A value of the active section named like its member in the file
+// ("screenshot_config"), looked up at the moment of use. Throws a
+// std::runtime_error naming section and key when the key is missing or its
+// value is not of the kind asked for.
+const Json& setting(const char* section_name, const char* key);
+std::string setting_text(const char* section_name, const char* key);
+bool setting_flag(const char* section_name, const char* key);
+long long setting_integer(const char* section_name, const char* key);
+double setting_number(const char* section_name, const char* key);
+
 // The values fixed once at start-up.
 struct StartupValues {
     double move_duration = 0.1;
@@ -32,8 +42,8 @@ struct StartupValues {
 };
 
 // Loads the settings, announces the macOS path fix-ups, sets the fail-safe
-// switch and fixes the start-up values. Throws when a start-up key is missing
-// or of the wrong kind, naming it.
+// switch and fixes the start-up values. Throws, as setting() does, when a
+// start-up key is missing or of the wrong kind.
 void init_settings_at_startup();
 
 const StartupValues& startup_values();

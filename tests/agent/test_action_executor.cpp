@@ -227,6 +227,7 @@ TEST_F(ActionExecutorTest, HotkeyRenamesKeysPerSystemAndTouchesNothingElse) {
         {"Linux", "ctrl+c", "ctrl+c", "hotkey(ctrl+c)"},
         {"Linux", "  ctrl\t shift\u3000t \n", "ctrl+shift+t", "hotkey(ctrl, shift, t)"},
         {"Linux", "   ", "", "hotkey()"},
+        {"Linux", "alt\u00a0f4", "alt+f4", "hotkey(alt, f4)"},
     };
     for (const Case& c : cases) {
         start_new_record();
@@ -320,6 +321,11 @@ TEST_F(ActionExecutorTest, ScreenshotSectionWithoutInputPathFails) {
     SCREENSHOT_CONFIG = Json::object();
     EXPECT_THROW(move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, 1.0), std::exception);
     EXPECT_EQ(recorded(), Lines());
+    try {
+        move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, 1.0);
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "配置文件的 screenshot_config 缺少键 input_path");
+    }
 }
 
 TEST_F(ActionExecutorTest, FailingListenerIsLoggedAndTheStepGoesOn) {

@@ -281,6 +281,15 @@ TEST_F(RunLoopTest, AReplyThatCannotBeReadEndsTheRunWithTheFailure) {
     EXPECT_EQ(lines.back().rfind("发生错误: ", 0), 0u) << lines.back();
 }
 
+TEST_F(RunLoopTest, AMissingScreenshotSettingEndsTheRunNamingTheKey) {
+    serve(Json::array({done()}));
+    SCREENSHOT_CONFIG.erase("input_path");
+
+    EXPECT_THROW(auto_control_computer(kTask), std::runtime_error);
+    EXPECT_EQ(output_.lines().back(), "发生错误: 配置文件的 screenshot_config 缺少键 input_path");
+    EXPECT_TRUE(server_->user_texts().empty());
+}
+
 TEST_F(RunLoopTest, MarkedCopiesAreNumberedByStepAndOldOnesRemoved) {
     fs::path labels = directory_.path() / "imgs/screen_label.png";
     testing::write_file(labels / "screen_label9.png", "old");

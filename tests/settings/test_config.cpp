@@ -1,6 +1,7 @@
 // ctest-labels: unit
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,41 @@ TEST_F(Settings, MissingOrWrongStartUpKeyStopsWithItsName) {
     }
     // Nothing is applied from a file that cannot start the program.
     EXPECT_TRUE(recorder_->failsafe_calls.empty());
+}
+
+struct LookupCase {
+    const char* name;
+    std::function<void()> lookup;
+    const char* failure;
+};
+
+TEST_F(Settings, LookupsNameTheSectionAndKeyThatFail) {
+    write_config(R"({"screenshot_config": {"max_png": "big", "optimize_for_speed": 1, "input_path": 7},
+                     "api_config": {"model_name": null}})");
+    reload_config();
+    EXPECT_EQ(setting("api_config", "model_name"), Json(nullptr));
+    EXPECT_EQ(setting_integer("execution_config", "max_visual_model_iterations"), 80);
+    EXPECT_EQ(setting_number("mouse_config", "move_duration"), 0.1);
+    const LookupCase cases[] = {
+        {"missing", [] { setting("api_config", "base_url"); }, "配置文件的 api_config 缺少键 base_url"},
+        {"not text", [] { setting_text("screenshot_config", "input_path"); },
+         "配置文件的 screenshot_config.input_path 必须是文本"},
+        {"not a flag", [] { setting_flag("screenshot_config", "optimize_for_speed"); },
+         "配置文件的 screenshot_config.optimize_for_speed 必须是 true 或 false"},
+        {"not an integer", [] { setting_integer("screenshot_config", "max_png"); },
+         "配置文件的 screenshot_config.max_png 必须是整数"},
+        {"missing, typed", [] { setting_number("screenshot_config", "output_path"); },
+         "配置文件的 screenshot_config 缺少键 output_path"},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.lookup();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.failure);
+        }
+    }
 }
 
 TEST_F(Settings, PackagedMacAppResolvesRelativeScreenshotPaths) {
