@@ -12,16 +12,19 @@ constexpr Window kNoSuchWindow = 0x1fffffff;
 
 int other_library_handler(Display*, XErrorEvent*) { return 0; }
 
+// One connection for all cases: a server that resets when its last client
+// leaves refuses connections for a moment afterwards.
 class ErrorTrapTest : public ::testing::Test {
 protected:
-    void SetUp() override { display = open_display_or_throw(); }
-    void TearDown() override {
+    static void SetUpTestSuite() { display = open_display_or_throw(); }
+    static void TearDownTestSuite() {
         if (display) XCloseDisplay(display);
+        display = nullptr;
     }
 
     void fail_a_request() { XMapWindow(display, kNoSuchWindow); }
 
-    Display* display = nullptr;
+    static inline Display* display = nullptr;
 };
 
 TEST_F(ErrorTrapTest, RecordsTheErrorOfARequestInsideIt) {
