@@ -4,20 +4,17 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <chrono>
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
+#include "platform/pointer_path.h"
 #include "platform/x11/x11_key_names.h"
 
 namespace tenvik::x11 {
 
 namespace {
 
-constexpr double kMoveStepSeconds = 0.01;
 constexpr int kWheelUnitsPerNotch = 120;
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kWheelUpButton = 4;
@@ -36,7 +33,7 @@ X11Input::X11Input(Display* display) : display_(display) {
 
 void X11Input::sync() { XSync(display_, False); }
 
-std::pair<int, int> X11Input::pointer_position() {
+ScreenPoint X11Input::pointer_position() {
     Window root_return, child_return;
     int root_x = 0, root_y = 0, window_x, window_y;
     unsigned int mask;
@@ -46,28 +43,15 @@ std::pair<int, int> X11Input::pointer_position() {
 }
 
 void X11Input::check_failsafe() {
-    auto position = pointer_position();
-    int right = DisplayWidth(display_, DefaultScreen(display_)) - 1;
-    int bottom = DisplayHeight(display_, DefaultScreen(display_)) - 1;
-    bool in_corner = (position.first == 0 || position.first == right) &&
-                     (position.second == 0 || position.second == bottom);
-    if (!in_corner || position == own_pointer_position_) return;
-    throw std::runtime_error("fail-safe: 鼠标位于屏幕角落 (" + std::to_string(position.first) + ", " +
-                             std::to_string(position.second) + ")，操作已中止；将鼠标移离角落或关闭failsafe后再试");
+    tenvik::check_failsafe(pointer_position(), DisplayWidth(display_, DefaultScreen(display_)),
+                           DisplayHeight(display_, DefaultScreen(display_)), own_pointer_position_);
 }
 
 void X11Input::move_to(double x, double y, double duration_seconds) {
-    auto [start_x, start_y] = pointer_position();
-    int target_x = to_pixel(x), target_y = to_pixel(y);
-    int steps = duration_seconds > 0 ? std::max(1, static_cast<int>(std::ceil(duration_seconds / kMoveStepSeconds))) : 1;
-    auto step_pause = std::chrono::duration<double>(duration_seconds / steps);
-    for (int step = 1; step <= steps; ++step) {
-        double fraction = static_cast<double>(step) / steps;
-        XTestFakeMotionEvent(display_, -1, to_pixel(start_x + (target_x - start_x) * fraction),
-                             to_pixel(start_y + (target_y - start_y) * fraction), CurrentTime);
+    move_along_line(pointer_position(), {to_pixel(x), to_pixel(y)}, duration_seconds, [this](ScreenPoint point) {
+        XTestFakeMotionEvent(display_, -1, point.x, point.y, CurrentTime);
         XFlush(display_);
-        if (step < steps) std::this_thread::sleep_for(step_pause);
-    }
+    });
     sync();
     // The server keeps the pointer on the screen; remember where it really is.
     own_pointer_position_ = pointer_position();

@@ -4,8 +4,9 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "platform/failsafe.h"
 
 namespace tenvik::x11 {
 
@@ -38,12 +39,12 @@ private:
     };
     KeyStroke key_stroke(const std::string& name);
     void send_key(const KeyStroke& stroke, bool down);
-    std::pair<int, int> pointer_position();
+    ScreenPoint pointer_position();
     void sync();
 
     Display* display_;
     KeyCode shift_code_;
-    std::optional<std::pair<int, int>> own_pointer_position_;
+    std::optional<ScreenPoint> own_pointer_position_;
 };
 
 }  // namespace tenvik::x11

@@ -3,57 +3,71 @@
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <cctype>
-#include <stdexcept>
-#include <unordered_map>
+#include "platform/key_names.h"
 
 namespace tenvik::x11 {
 
 namespace {
 
-const std::unordered_map<std::string, KeySym>& named_keys() {
-    static const std::unordered_map<std::string, KeySym> table = [] {
-        std::unordered_map<std::string, KeySym> keys = {
-            {"ctrl", XK_Control_L}, {"ctrlleft", XK_Control_L}, {"ctrlright", XK_Control_R},
-            {"control", XK_Control_L}, {"alt", XK_Alt_L}, {"altleft", XK_Alt_L}, {"altright", XK_Alt_R},
-            {"option", XK_Alt_L}, {"optionleft", XK_Alt_L}, {"optionright", XK_Alt_R},
-            {"shift", XK_Shift_L}, {"shiftleft", XK_Shift_L}, {"shiftright", XK_Shift_R},
-            {"win", XK_Super_L}, {"winleft", XK_Super_L}, {"winright", XK_Super_R}, {"super", XK_Super_L},
-            {"command", XK_Super_L}, {"cmd", XK_Super_L}, {"meta", XK_Super_L}, {"fn", XK_Super_R},
-            {"enter", XK_Return}, {"return", XK_Return}, {"\n", XK_Return}, {"\r", XK_Return},
-            {"esc", XK_Escape}, {"escape", XK_Escape}, {"tab", XK_Tab}, {"\t", XK_Tab}, {"space", XK_space},
-            {"backspace", XK_BackSpace}, {"delete", XK_Delete}, {"del", XK_Delete},
-            {"up", XK_Up}, {"down", XK_Down}, {"left", XK_Left}, {"right", XK_Right},
-            {"home", XK_Home}, {"end", XK_End}, {"pageup", XK_Prior}, {"pgup", XK_Prior},
-            {"pagedown", XK_Next}, {"pgdn", XK_Next}, {"insert", XK_Insert}, {"capslock", XK_Caps_Lock},
-            {"numlock", XK_Num_Lock}, {"scrolllock", XK_Scroll_Lock}, {"printscreen", XK_Print},
-            {"prntscrn", XK_Print}, {"prtsc", XK_Print}, {"prtscr", XK_Print}, {"print", XK_Print},
-            {"pause", XK_Pause}, {"menu", XK_Menu}, {"apps", XK_Menu}, {"clear", XK_Clear},
-            {"add", XK_KP_Add}, {"subtract", XK_KP_Subtract}, {"multiply", XK_KP_Multiply},
-            {"divide", XK_KP_Divide}, {"decimal", XK_KP_Decimal}, {"separator", XK_KP_Separator},
-            {"volumeup", XF86XK_AudioRaiseVolume}, {"volumedown", XF86XK_AudioLowerVolume},
-            {"volumemute", XF86XK_AudioMute}, {"playpause", XF86XK_AudioPlay}, {"nexttrack", XF86XK_AudioNext},
-            {"prevtrack", XF86XK_AudioPrev}, {"stop", XF86XK_AudioStop},
-        };
-        for (int n = 1; n <= 24; ++n) keys["f" + std::to_string(n)] = XK_F1 + (n - 1);
-        for (int n = 0; n <= 9; ++n) keys["num" + std::to_string(n)] = XK_KP_0 + n;
-        return keys;
-    }();
-    return table;
+KeySym keysym_of(NamedKey key) {
+    using enum NamedKey;
+    if (key >= F1 && key <= F24) return XK_F1 + (static_cast<int>(key) - static_cast<int>(F1));
+    if (key >= Numpad0 && key <= Numpad9) return XK_KP_0 + (static_cast<int>(key) - static_cast<int>(Numpad0));
+    switch (key) {
+        case Ctrl: return XK_Control_L;
+        case CtrlRight: return XK_Control_R;
+        case Alt: return XK_Alt_L;
+        case AltRight: return XK_Alt_R;
+        case Shift: return XK_Shift_L;
+        case ShiftRight: return XK_Shift_R;
+        case Super: return XK_Super_L;
+        case SuperRight: return XK_Super_R;
+        case Enter: return XK_Return;
+        case Escape: return XK_Escape;
+        case Tab: return XK_Tab;
+        case Space: return XK_space;
+        case Backspace: return XK_BackSpace;
+        case Delete: return XK_Delete;
+        case Insert: return XK_Insert;
+        case Up: return XK_Up;
+        case Down: return XK_Down;
+        case Left: return XK_Left;
+        case Right: return XK_Right;
+        case Home: return XK_Home;
+        case End: return XK_End;
+        case PageUp: return XK_Prior;
+        case PageDown: return XK_Next;
+        case CapsLock: return XK_Caps_Lock;
+        case NumLock: return XK_Num_Lock;
+        case ScrollLock: return XK_Scroll_Lock;
+        case PrintScreen: return XK_Print;
+        case Pause: return XK_Pause;
+        case Menu: return XK_Menu;
+        case Clear: return XK_Clear;
+        case NumpadAdd: return XK_KP_Add;
+        case NumpadSubtract: return XK_KP_Subtract;
+        case NumpadMultiply: return XK_KP_Multiply;
+        case NumpadDivide: return XK_KP_Divide;
+        case NumpadDecimal: return XK_KP_Decimal;
+        case NumpadSeparator: return XK_KP_Separator;
+        case VolumeUp: return XF86XK_AudioRaiseVolume;
+        case VolumeDown: return XF86XK_AudioLowerVolume;
+        case VolumeMute: return XF86XK_AudioMute;
+        case PlayPause: return XF86XK_AudioPlay;
+        case NextTrack: return XF86XK_AudioNext;
+        case PrevTrack: return XF86XK_AudioPrev;
+        case MediaStop: return XF86XK_AudioStop;
+        default: return NoSymbol;
+    }
 }
 
 }  // namespace
 
 KeySym keysym_for_key_name(const std::string& name) {
+    KeyOfName key = key_of_name(name);
     // Printable ASCII characters are their own Latin-1 keysyms.
-    if (name.size() == 1 && name[0] >= 0x20 && name[0] <= 0x7e) return static_cast<KeySym>(name[0]);
-    std::string lowered = name;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    auto found = named_keys().find(lowered);
-    if (found == named_keys().end()) throw std::invalid_argument("未知的按键名称: " + name);
-    return found->second;
+    if (const char* character = std::get_if<char>(&key)) return static_cast<KeySym>(*character);
+    return keysym_of(std::get<NamedKey>(key));
 }
 
 }  // namespace tenvik::x11

@@ -1,0 +1,29 @@
+#include "platform/pointer_path.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace tenvik {
+
+namespace {
+
+constexpr double kStepSeconds = 0.01;
+
+int to_pixel(double value) { return static_cast<int>(std::lround(value)); }
+
+}  // namespace
+
+void move_along_line(ScreenPoint from, ScreenPoint to, double duration_seconds,
+                     const std::function<void(ScreenPoint)>& place) {
+    int steps = duration_seconds > 0 ? std::max(1, static_cast<int>(std::ceil(duration_seconds / kStepSeconds))) : 1;
+    auto step_pause = std::chrono::duration<double>(duration_seconds / steps);
+    for (int step = 1; step <= steps; ++step) {
+        double fraction = static_cast<double>(step) / steps;
+        place({to_pixel(from.x + (to.x - from.x) * fraction), to_pixel(from.y + (to.y - from.y) * fraction)});
+        if (step < steps) std::this_thread::sleep_for(step_pause);
+    }
+}
+
+}  // namespace tenvik
