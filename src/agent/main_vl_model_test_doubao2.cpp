@@ -6,11 +6,13 @@
 #include "common/log_print.h"
 #include "common/sleeper.h"
 #include "common/wall_clock.h"
+#include "platform/process_info.h"
 #include "settings/config.h"
 
 // The agent core as a terminal program: one task from standard input.
 int main() {
     using namespace tenvik;
+    declare_dpi_awareness();
     try {
         init_agent_core();
     } catch (const std::exception& e) {

@@ -10,4 +10,9 @@ std::string native_os_name();
 // Full path of the running executable ("" when it cannot be determined).
 std::string executable_path();
 
+// Makes screenshot pixels and pointer coordinates one grid on scaled
+// displays: declares the process DPI aware per monitor where the system asks
+// programs to. Called first in every program, before any window exists.
+void declare_dpi_awareness();
+
 }  // namespace tenvik

@@ -4,9 +4,11 @@
 
 #include "agent/agent_core.h"
 #include "log/log_window.h"
+#include "platform/process_info.h"
 #include "ui/ai_window.h"
 
 int main(int argc, char* argv[]) {
+    tenvik::declare_dpi_awareness();
     try {
         tenvik::init_agent_core();
     } catch (const std::exception& e) {

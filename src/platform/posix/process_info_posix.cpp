@@ -31,4 +31,8 @@ std::string executable_path() {
 #endif
 }
 
+// X11 and macOS need no declaration: X11 has one pixel grid, and the macOS
+// backend scales its screenshots to points itself.
+void declare_dpi_awareness() {}
+
 }  // namespace tenvik

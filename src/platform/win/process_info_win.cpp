@@ -20,4 +20,23 @@ std::string executable_path() {
     }
 }
 
+void declare_dpi_awareness() {
+    // Per monitor v2 (Windows 10 1703 on), else per monitor (8.1 on), else
+    // system aware (Vista on); the newer calls are looked up at run time.
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    using ContextFunction = BOOL(WINAPI*)(HANDLE);
+    if (auto set_context = reinterpret_cast<ContextFunction>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
+        if (set_context(reinterpret_cast<HANDLE>(-4))) return;  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    }
+    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+        using AwarenessFunction = HRESULT(WINAPI*)(int);
+        auto set_awareness = reinterpret_cast<AwarenessFunction>(
+            reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
+        bool declared = set_awareness && SUCCEEDED(set_awareness(2));  // PROCESS_PER_MONITOR_DPI_AWARE
+        if (declared) return;
+    }
+    SetProcessDPIAware();
+}
+
 }  // namespace tenvik

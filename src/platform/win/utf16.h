@@ -15,12 +15,14 @@ inline std::wstring widen(const std::string& text) {
     return wide;
 }
 
-inline std::string narrow(const wchar_t* text) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return {};
-    std::string result(static_cast<std::size_t>(length - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
+inline std::string narrow(const wchar_t* text, std::size_t length) {
+    if (length == 0) return {};
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), result.data(), bytes, nullptr, nullptr);
     return result;
 }
+
+inline std::string narrow(const wchar_t* text) { return narrow(text, wcslen(text)); }
 
 }  // namespace tenvik

@@ -19,7 +19,7 @@ DisplayAffinityFunction display_affinity_function() {
     if (!user32) throw std::runtime_error("user32.dll is not loaded");
     FARPROC address = GetProcAddress(user32, "SetWindowDisplayAffinity");
     if (!address) throw std::runtime_error("user32.dll has no SetWindowDisplayAffinity");
-    return reinterpret_cast<DisplayAffinityFunction>(address);
+    return reinterpret_cast<DisplayAffinityFunction>(reinterpret_cast<void*>(address));
 }
 
 // The AppKit and Quartz calls stay unavailable.

@@ -3,30 +3,23 @@
 
 #include <string>
 
-#include "platform/win/utf16.h"
 #include "platform/credential_store.h"
+#include "platform/win/system_error.h"
+#include "platform/win/utf16.h"
 
 // Windows Credential Manager: one generic credential whose target name is the
-// service and whose user name is the account; the blob is the secret's UTF-8
-// bytes. Credential Manager never prompts, so no call waits.
+// service and whose user name is the account, the secret stored as UTF-16LE
+// and persisted for the local machine — the layout the common keyring
+// libraries use, so that a key stored by one is found by the other.
+// Credential Manager never prompts, so no call waits.
 
 namespace tenvik {
 
 namespace {
 
 CredentialOutcome failure(const char* what, DWORD code) {
-    wchar_t* message = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::string description = std::string(what) + " (" + std::to_string(code) + ")";
-    if (message != nullptr) {
-        std::string text = narrow(message);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-        description += ": " + text;
-        LocalFree(message);
-    }
     CredentialOutcome outcome;
-    outcome.error = description;
+    outcome.error = std::string(what) + " " + win::system_message(code);
     return outcome;
 }
 
@@ -42,9 +35,12 @@ CredentialOutcome read_credential(const std::string& service, const std::string&
     }
     CredentialOutcome found;
     // An entry under the same target but another user name is not ours.
-    if (credential->UserName != nullptr && narrow(credential->UserName) == account) {
-        found.secret = std::string(reinterpret_cast<const char*>(credential->CredentialBlob),
-                                   credential->CredentialBlobSize);
+    bool ours = credential->UserName != nullptr && narrow(credential->UserName) == account;
+    if (ours && credential->CredentialBlobSize % sizeof(wchar_t) != 0) {
+        found.error = "Windows凭据管理器中的条目不是UTF-16文本";
+    } else if (ours) {
+        found.secret = narrow(reinterpret_cast<const wchar_t*>(credential->CredentialBlob),
+                              credential->CredentialBlobSize / sizeof(wchar_t));
     }
     CredFree(credential);
     return found;
@@ -53,12 +49,13 @@ CredentialOutcome read_credential(const std::string& service, const std::string&
 CredentialOutcome write_credential(const std::string& service, const std::string& account, const std::string& secret) {
     std::wstring target = widen(service);
     std::wstring user = widen(account);
+    std::wstring blob = widen(secret);
     CREDENTIALW credential{};
     credential.Type = CRED_TYPE_GENERIC;
     credential.TargetName = target.data();
     credential.UserName = user.data();
-    credential.CredentialBlobSize = static_cast<DWORD>(secret.size());
-    credential.CredentialBlob = reinterpret_cast<LPBYTE>(const_cast<char*>(secret.data()));
+    credential.CredentialBlobSize = static_cast<DWORD>(blob.size() * sizeof(wchar_t));
+    credential.CredentialBlob = reinterpret_cast<LPBYTE>(blob.data());
     credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
     if (!CredWriteW(&credential, 0)) return failure("无法写入Windows凭据管理器", GetLastError());
     return {};

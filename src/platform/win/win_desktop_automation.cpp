@@ -1,0 +1,103 @@
+#include <atomic>
+#include <cmath>
+#include <optional>
+
+#include "platform/desktop_automation.h"
+#include "platform/pointer_path.h"
+#include "platform/win/win_input.h"
+#include "platform/win/win_screen_capture.h"
+#include "platform/win/win_virtual_screen.h"
+
+namespace tenvik {
+
+namespace {
+
+// The facility on Windows: GDI screenshots of the virtual screen, input
+// through SendInput.
+class WinDesktopAutomation final : public DesktopAutomation {
+public:
+    RgbImage screenshot() override { return win::capture_virtual_screen(); }
+
+    void move_to(double x, double y, double duration_seconds) override {
+        guard();
+        move(x, y, duration_seconds);
+    }
+    void click() override { clicks(win::MouseButton::Left, 1); }
+    void double_click() override { clicks(win::MouseButton::Left, 2); }
+    void right_click() override { clicks(win::MouseButton::Right, 1); }
+    void mouse_down() override {
+        guard();
+        win::send_button(win::MouseButton::Left, true);
+    }
+    // Releases are never refused: a held button or key must always come up.
+    void mouse_up() override { win::send_button(win::MouseButton::Left, false); }
+    void scroll(int amount) override {
+        guard();
+        win::send_wheel(amount);
+    }
+    void drag_to(double x, double y, double duration_seconds) override {
+        guard();
+        win::send_button(win::MouseButton::Left, true);
+        try {
+            move(x, y, duration_seconds);
+        } catch (...) {
+            win::send_button(win::MouseButton::Left, false);
+            throw;
+        }
+        win::send_button(win::MouseButton::Left, false);
+    }
+
+    void key_down(const std::string& key) override {
+        guard();
+        win::send_keys(win::key_codes_for_name(key), true);
+    }
+    void key_up(const std::string& key) override {
+        std::vector<win::KeyCode> codes = win::key_codes_for_name(key);
+        win::send_keys({codes.rbegin(), codes.rend()}, false);
+    }
+    void press(const std::string& key) override { hotkey({key}); }
+    void hotkey(const std::vector<std::string>& keys) override {
+        guard();
+        // Every name is resolved before the first key goes down, so that an
+        // unknown name leaves no key held.
+        std::vector<win::KeyCode> codes;
+        for (const auto& key : keys) {
+            std::vector<win::KeyCode> key_codes = win::key_codes_for_name(key);
+            codes.insert(codes.end(), key_codes.begin(), key_codes.end());
+        }
+        win::send_keys(codes, true);
+        win::send_keys({codes.rbegin(), codes.rend()}, false);
+    }
+
+    void set_failsafe(bool enabled) override { failsafe_ = enabled; }
+
+private:
+    void guard() {
+        if (!failsafe_) return;
+        win::VirtualScreen screen = win::virtual_screen();
+        check_failsafe(win::pointer_position(), screen.width, screen.height, own_pointer_position_);
+    }
+
+    void move(double x, double y, double duration_seconds) {
+        ScreenPoint target{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+        move_along_line(win::pointer_position(), target, duration_seconds, win::place_pointer);
+        // The system keeps the pointer on the screen; remember where it really is.
+        own_pointer_position_ = win::pointer_position();
+    }
+
+    void clicks(win::MouseButton button, int count) {
+        guard();
+        win::send_clicks(button, count);
+    }
+
+    std::atomic<bool> failsafe_{false};
+    std::optional<ScreenPoint> own_pointer_position_;
+};
+
+}  // namespace
+
+std::shared_ptr<DesktopAutomation> make_native_desktop_automation() {
+    return std::make_shared<WinDesktopAutomation>();
+}
+
+}  // namespace tenvik

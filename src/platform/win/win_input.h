@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/failsafe.h"
+#include "platform/win/win_key_codes.h"
+
+namespace tenvik::win {
+
+// Synthetic input through SendInput. Points are screenshot pixels: (0, 0) is
+// the virtual screen's top left corner. Failures throw with the system's message.
+
+enum class MouseButton { Left, Right };
+
+ScreenPoint pointer_position();
+// Absolute over the virtual desktop; a point off the screen goes to the
+// nearest point on it.
+void place_pointer(ScreenPoint point);
+void send_button(MouseButton button, bool down);
+void send_clicks(MouseButton button, int count);
+// 120 units make one wheel notch; positive scrolls up.
+void send_wheel(int amount);
+// All keys in one injection, in the given order.
+void send_keys(const std::vector<KeyCode>& keys, bool down);
+
+}  // namespace tenvik::win
