@@ -19,11 +19,29 @@ endfunction()
 
 # Every tests/<folder>/test_*.cpp becomes one test executable registered with CTest.
 # A line "// ctest-labels: unit x11" in the file gives its labels (default: unit).
+# Labels name what a test needs, and so where it runs: "x11" (an X server of
+# its own) and "keyring" (a Secret Service daemon) only on Linux, "win32"
+# (real Win32, under Wine here) only on Windows; everything else everywhere.
 # A file that uses QTEST_MAIN is a QTest program; all others get GoogleTest's main.
 function(tenvik_add_tests_in_folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(source ${test_sources})
+    file(STRINGS ${source} label_lines REGEX "^// ctest-labels:")
+    set(labels unit)
+    if(label_lines)
+      list(GET label_lines 0 label_line)
+      string(REGEX REPLACE "^// ctest-labels:[ ]*" "" label_text "${label_line}")
+      separate_arguments(labels UNIX_COMMAND "${label_text}")
+    endif()
+    if(WIN32)
+      if("x11" IN_LIST labels OR "keyring" IN_LIST labels)
+        continue()
+      endif()
+    elseif("win32" IN_LIST labels)
+      continue()
+    endif()
+
     get_filename_component(test_name ${source} NAME_WE)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(target ${folder}_${test_name})
@@ -35,13 +53,6 @@ function(tenvik_add_tests_in_folder)
       target_link_libraries(${target} PRIVATE Qt5::Test)
     else()
       target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
-    endif()
-    file(STRINGS ${source} label_lines REGEX "^// ctest-labels:")
-    set(labels unit)
-    if(label_lines)
-      list(GET label_lines 0 label_line)
-      string(REGEX REPLACE "^// ctest-labels:[ ]*" "" label_text "${label_line}")
-      separate_arguments(labels UNIX_COMMAND "${label_text}")
     endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES

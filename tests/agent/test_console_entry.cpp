@@ -14,23 +14,16 @@
 #include "support/input_probe.h"
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
+#include "support/scripted_reply.h"
 
 namespace tenvik {
 namespace {
 
 namespace fs = std::filesystem;
 
-Json step(const std::string& status, const std::string& completed, const Json& coordinates,
-          const std::string& action = "click", const std::string& type_information = "") {
-    Json reply{{"current_status", status},   {"whether_completed", completed}, {"element_info", "目标"},
-               {"coordinates", coordinates}, {"action", action},               {"type_information", type_information}};
-    return Json{{"content", "```json\n" + reply.dump() + "\n```"}};
-}
+using testing::scripted_step;
 
-std::string console_program() {
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    return std::string(binary_dir ? binary_dir : ".") + "/src/agent/vl_model_test_doubao2";
-}
+std::string console_program() { return testing::built_program("agent/vl_model_test_doubao2"); }
 
 bool has_line(const std::vector<std::string>& lines, const std::string& wanted) {
     return std::find(lines.begin(), lines.end(), wanted) != lines.end();
@@ -72,11 +65,11 @@ protected:
 // 1920x1080 display, whose screenshots are shrunk to 1280x720.
 TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
     testing::InputProbe probe;
-    serve(Json::array({step("点击窗口", "False", Json::array({500, 500})),
-                       step("输入文字", "False", Json::array({250, 250}), "click", "你好，世界"),
-                       step("全选", "False", Json::array({0, 0}), "hotkey", "ctrl b"),
-                       step("拖拽", "False", Json::parse("[[100, 100], [400, 400]]"), "drag"),
-                       step("任务已完成", "True", Json::array({0, 0}))}));
+    serve(Json::array({scripted_step("点击窗口", "False", Json::array({500, 500})),
+                       scripted_step("输入文字", "False", Json::array({250, 250}), "click", "你好，世界"),
+                       scripted_step("全选", "False", Json::array({0, 0}), "hotkey", "ctrl b"),
+                       scripted_step("拖拽", "False", Json::parse("[[100, 100], [400, 400]]"), "drag"),
+                       scripted_step("任务已完成", "True", Json::array({0, 0}))}));
     auto program = start();
     program->write_input("在窗口里操作\n");
 
@@ -111,7 +104,7 @@ TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
 }
 
 TEST_F(ConsoleEntryTest, InterruptsDuringTheWaitAreEachAnnouncedAndStopTheRunAtItsFirstStep) {
-    serve(Json::array({step("不应被询问", "True", Json::array({0, 0}))}));
+    serve(Json::array({scripted_step("不应被询问", "True", Json::array({0, 0}))}));
     auto program = start();
     ASSERT_TRUE(program->wait_for_output("按 Ctrl+C 可以随时退出程序", 10));
     program->write_input("任务\n");
@@ -130,7 +123,7 @@ TEST_F(ConsoleEntryTest, InterruptsDuringTheWaitAreEachAnnouncedAndStopTheRunAtI
 }
 
 TEST_F(ConsoleEntryTest, EndOfInputAtThePromptEndsWithStatusOne) {
-    serve(Json::array({step("不应被询问", "True", Json::array({0, 0}))}));
+    serve(Json::array({scripted_step("不应被询问", "True", Json::array({0, 0}))}));
     auto program = start();
     program->close_input();
 

@@ -1,62 +1,161 @@
 #include "support/fake_chat_server.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <thread>
-
-#include "support/child_process.h"
+#include <ctime>
 
 namespace tenvik::testing {
 
-namespace fs = std::filesystem;
+namespace {
 
-FakeChatServer::FakeChatServer(const Json& script) {
-    fs::create_directories(directory_.path() / "requests");
-    write_file(directory_.path() / "script.json", script.dump());
-    fs::path port_file = directory_.path() / "port";
-    pid_ = start_process({"/usr/bin/python3", TENVIK_TEST_SUPPORT_DIR "/fake_chat_server.py", "--script",
-                          directory_.file("script.json"), "--record-dir", directory_.file("requests"), "--port-file",
-                          port_file.string()});
-    for (int waited = 0; waited < 1000 && !fs::exists(port_file); ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!fs::exists(port_file)) {
-        stop_process(pid_);
-        throw std::runtime_error("the fake chat server did not start");
-    }
-    port_ = std::stoi(read_file(port_file));
+constexpr int kPollMilliseconds = 50;
 
-    const char* no_proxy = std::getenv("no_proxy");
-    had_no_proxy_ = no_proxy != nullptr;
-    if (no_proxy != nullptr) previous_no_proxy_ = no_proxy;
-    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+Json completion(const Json& content) {
+    return Json{{"id", "chatcmpl-fake"},
+                {"object", "chat.completion"},
+                {"created", static_cast<long long>(std::time(nullptr))},
+                {"model", "fake-model"},
+                {"choices", Json::array({Json{{"index", 0},
+                                              {"message", {{"role", "assistant"}, {"content", content}, {"refusal", nullptr}}},
+                                              {"finish_reason", "stop"},
+                                              {"logprobs", nullptr}}})},
+                {"usage", {{"prompt_tokens", 1}, {"completion_tokens", 1}, {"total_tokens", 2}}}};
+}
+
+std::string answer_body(const Json& answer) {
+    if (answer.contains("raw")) return answer["raw"].get<std::string>();
+    if (answer.contains("body")) return answer["body"].dump();
+    if (answer.contains("error")) {
+        return Json{{"error", {{"message", answer["error"]}, {"type", "invalid_request_error"}, {"code", nullptr}}}}
+            .dump();
+    }
+    return completion(answer.value("content", Json(""))).dump();
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+FakeChatServer::FakeChatServer(const Json& script)
+    : answers_(script), no_proxy_("no_proxy", "127.0.0.1,localhost"), listener_(listen_on_loopback(port_)) {
+    acceptor_ = std::thread([this] { accept_connections(); });
 }
 
 FakeChatServer::~FakeChatServer() {
-    stop_process(pid_);
-    if (had_no_proxy_) {
-        ::setenv("no_proxy", previous_no_proxy_.c_str(), 1);
-    } else {
-        ::unsetenv("no_proxy");
-    }
+    stopping_ = true;
+    acceptor_.join();
+    for (std::thread& conversation : conversations_) conversation.join();
+    close_socket(listener_);
 }
 
 std::string FakeChatServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api/v3"; }
 
-std::vector<Json> FakeChatServer::recorded(const std::string& suffix) const {
-    std::vector<Json> result;
-    for (int number = 1;; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "request-%03d%s", number, suffix.c_str());
-        fs::path path = directory_.path() / "requests" / name;
-        if (!fs::exists(path)) return result;
-        result.push_back(Json::parse(read_file(path)));
+void FakeChatServer::accept_connections() {
+    while (!stopping_) {
+        std::optional<SocketHandle> connection = accept_within(listener_, kPollMilliseconds);
+        if (!connection) continue;
+        std::lock_guard lock(mutex_);
+        conversations_.emplace_back([this, socket = *connection] {
+            converse(socket);
+            close_socket(socket);
+        });
     }
 }
 
-std::vector<Json> FakeChatServer::request_bodies() const { return recorded(".json"); }
+void FakeChatServer::converse(SocketHandle connection) {
+    std::string buffer;
+    Request request;
+    while (read_request(connection, buffer, request)) {
+        std::size_t number;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+            number = requests_.size();
+        }
+        // A client that gave up waiting has closed its end; nothing more to say.
+        if (!send_all(connection, response(number))) return;
+        if (lower(request.meta["headers"].value("connection", "")) == "close") return;
+    }
+}
+
+bool FakeChatServer::read_request(SocketHandle connection, std::string& buffer, Request& request) {
+    auto receive_more = [&] {
+        while (!stopping_) {
+            if (!readable_within(connection, kPollMilliseconds)) continue;
+            char chunk[65536];
+            long received = receive_some(connection, chunk, sizeof chunk);
+            if (received <= 0) return false;
+            buffer.append(chunk, static_cast<std::size_t>(received));
+            return true;
+        }
+        return false;
+    };
+    std::size_t header_end;
+    while ((header_end = buffer.find("\r\n\r\n")) == std::string::npos) {
+        if (!receive_more()) return false;
+    }
+    std::string head = buffer.substr(0, header_end);
+    std::size_t line_end = head.find("\r\n");
+    std::string request_line = head.substr(0, line_end);
+    std::size_t first_space = request_line.find(' ');
+    std::size_t second_space = request_line.find(' ', first_space + 1);
+    Json headers = Json::object();
+    for (std::size_t at = line_end; at != std::string::npos && at < head.size();) {
+        std::size_t next = head.find("\r\n", at + 2);
+        std::string line = head.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+        std::size_t colon = line.find(':');
+        if (colon != std::string::npos) headers[lower(line.substr(0, colon))] = trimmed(line.substr(colon + 1));
+        at = next;
+    }
+    std::size_t length = headers.contains("content-length") ? std::stoul(headers["content-length"].get<std::string>()) : 0;
+    std::size_t body_start = header_end + 4;
+    while (buffer.size() < body_start + length) {
+        if (!receive_more()) return false;
+    }
+    request.body = buffer.substr(body_start, length);
+    request.meta = Json{{"method", request_line.substr(0, first_space)},
+                        {"path", request_line.substr(first_space + 1, second_space - first_space - 1)},
+                        {"headers", headers}};
+    buffer.erase(0, body_start + length);
+    return true;
+}
+
+std::string FakeChatServer::response(std::size_t number) {
+    Json answer = answers_.empty() ? Json::object() : answers_[std::min(number, answers_.size()) - 1];
+    if (answer.contains("delay")) pause(answer["delay"].get<double>());
+    std::string body = answer_body(answer);
+    std::string head = "HTTP/1.1 " + std::to_string(answer.value("status", 200)) + " Fake\r\n" +
+                       "Content-Type: application/json\r\n" + "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    Json headers = answer.value("headers", Json::object());
+    for (const auto& [name, value] : headers.items()) {
+        head += name + ": " + value.get<std::string>() + "\r\n";
+    }
+    return head + "\r\n" + body;
+}
+
+void FakeChatServer::pause(double seconds) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::vector<Json> FakeChatServer::request_bodies() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Json> bodies;
+    for (const Request& request : requests_) bodies.push_back(Json::parse(request.body));
+    return bodies;
+}
 
 std::vector<std::string> FakeChatServer::user_texts() const {
     std::vector<std::string> texts;
@@ -66,6 +165,11 @@ std::vector<std::string> FakeChatServer::user_texts() const {
     return texts;
 }
 
-std::vector<Json> FakeChatServer::request_meta() const { return recorded(".meta.json"); }
+std::vector<Json> FakeChatServer::request_meta() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Json> meta;
+    for (const Request& request : requests_) meta.push_back(request.meta);
+    return meta;
+}
 
 }  // namespace tenvik::testing

@@ -1,18 +1,33 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/json.h"
-#include "support/scoped_directory.h"
+#include "support/loopback_socket.h"
+#include "support/scoped_environment.h"
 
 namespace tenvik::testing {
 
-// Runs tests/support/fake_chat_server.py on 127.0.0.1 while it lives. The
-// script is the list of answers that file describes, one per request, the last
-// repeating. Requests to 127.0.0.1 bypass any proxy of the environment.
+// A fake OpenAI-compatible Chat Completions server on 127.0.0.1, in the test's
+// own process, while it lives. Requests to 127.0.0.1 bypass any proxy of the
+// environment meanwhile.
+//
+// The script is a list of answers, used one per request in order; when the
+// list runs out the last answer repeats. Each answer is an object with:
+//   "status":  HTTP status, default 200
+//   "headers": extra response headers, e.g. {"Retry-After": "1"}
+//   "delay":   seconds to wait before answering
+// and at most one of:
+//   "content": a completion with one choice whose message content is this
+//              (a string, or null for a message without text)
+//   "error":   {"error": {"message": <this>, "type": "invalid_request_error"}}
+//   "body":    any JSON value, sent as it is (e.g. {"choices": []})
+//   "raw":     text sent as it is (e.g. a malformed body)
+// Without any of them the answer is a completion with content "".
 class FakeChatServer {
 public:
     explicit FakeChatServer(const Json& script);
@@ -31,13 +46,29 @@ public:
     std::vector<Json> request_meta() const;
 
 private:
-    std::vector<Json> recorded(const std::string& suffix) const;
+    struct Request {
+        std::string body;
+        Json meta;
+    };
 
-    TemporaryDirectory directory_;
-    pid_t pid_ = -1;
+    void accept_connections();
+    void converse(SocketHandle connection);
+    // Reads one request; false when the peer closed or the server stops.
+    bool read_request(SocketHandle connection, std::string& buffer, Request& request);
+    // The answer to the request with this number (from 1), as sent on the wire.
+    std::string response(std::size_t number);
+    // Waits, or less when the server stops.
+    void pause(double seconds) const;
+
+    Json answers_;
+    EnvironmentOverride no_proxy_;
     int port_ = 0;
-    std::string previous_no_proxy_;
-    bool had_no_proxy_ = false;
+    SocketHandle listener_;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<Request> requests_;
+    std::vector<std::thread> conversations_;
+    std::thread acceptor_;
 };
 
 }  // namespace tenvik::testing

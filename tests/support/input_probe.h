@@ -1,32 +1,37 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tenvik::testing {
 
-// Runs the input probe window on the current DISPLAY and collects the lines it
-// prints about the input it received.
+// A window of the system's own kind covering the whole screen, which records
+// what input it receives, one line each: "press <button> <x> <y>", "release
+// <button> <x> <y>", "wheel up" / "wheel down", "key ..." / "keyup ..." (in
+// the system's key names), "pasted <text>" (ctrl+v, as an application asks
+// the clipboard) and "enter <text field>" (the keys typed since, on Enter).
 class InputProbe {
 public:
-    // Waits until the window is up; throws when it does not come.
+    // Waits until the window is up and has the focus; throws when it does not come.
     InputProbe();
     ~InputProbe();
     InputProbe(const InputProbe&) = delete;
     InputProbe& operator=(const InputProbe&) = delete;
 
-    // Reads lines until one starts with prefix or the timeout passes; true when found.
+    // Takes lines until one starts with prefix or the timeout passes; true when found.
     bool wait_for(const std::string& prefix, double timeout_seconds = 5);
     // Every line received so far.
     const std::vector<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
 
 private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string pending_;
+    class Window;
+    // The lines the window printed within the time; nullopt once it has gone.
+    std::optional<std::vector<std::string>> new_lines(int timeout_ms);
+
+    std::unique_ptr<Window> window_;
     std::vector<std::string> lines_;
 };
 

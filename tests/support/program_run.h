@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@ public:
 
     void write_input(const std::string& text);
     void close_input();
+    // POSIX signals; not on Windows.
     void send_signal(int signal_number);
 
     // True once a line starting with prefix has appeared on standard output.
@@ -30,14 +30,14 @@ public:
 
     std::string output() const;
     std::string error_output() const;
+    // Standard output's lines, without their line ends ("\n" or "\r\n").
     std::vector<std::string> output_lines() const;
 
 private:
+    class Process;
+
     TemporaryDirectory capture_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int exit_status_ = -1;
-    bool exited_ = false;
+    std::unique_ptr<Process> process_;
 };
 
 }  // namespace tenvik::testing

@@ -1,4 +1,4 @@
-// ctest-labels: gui
+// ctest-labels: gui x11
 #include <QLayout>
 #include <QtTest>
 

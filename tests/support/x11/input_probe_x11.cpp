@@ -1,62 +1,74 @@
-#include "support/input_probe.h"
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/input_probe.h"
+
 namespace tenvik::testing {
 
-InputProbe::InputProbe() {
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    std::string program = std::string(binary_dir ? binary_dir : ".") + "/tests/input_probe";
-    int channel[2];
-    if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        dup2(channel[1], STDOUT_FILENO);
-        close(channel[0]);
+// The probe program (tests/support/programs/input_probe_x11.cpp) on the
+// current DISPLAY, its standard output read through a pipe.
+class InputProbe::Window {
+public:
+    Window() {
+        const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
+        program_ = std::string(binary_dir ? binary_dir : ".") + "/tests/input_probe";
+        int channel[2];
+        if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            dup2(channel[1], STDOUT_FILENO);
+            close(channel[0]);
+            close(channel[1]);
+            execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
         close(channel[1]);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        output_ = channel[0];
     }
-    close(channel[1]);
-    output_ = channel[0];
-    if (!wait_for("ready")) throw std::runtime_error("the input probe did not start: " + program);
+
+    ~Window() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        close(output_);
+    }
+
+    std::optional<std::vector<std::string>> new_lines(int timeout_ms) {
+        std::vector<std::string> lines;
+        pollfd source{output_, POLLIN, 0};
+        if (poll(&source, 1, timeout_ms) <= 0) return lines;
+        char buffer[4096];
+        ssize_t count = read(output_, buffer, sizeof buffer);
+        if (count <= 0) return std::nullopt;
+        pending_.append(buffer, static_cast<std::size_t>(count));
+        for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+            lines.push_back(pending_.substr(0, end));
+            pending_.erase(0, end + 1);
+        }
+        return lines;
+    }
+
+    const std::string& program() const { return program_; }
+
+private:
+    std::string program_;
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string pending_;
+};
+
+InputProbe::InputProbe() : window_(std::make_unique<Window>()) {
+    if (!wait_for("ready")) throw std::runtime_error("the input probe did not start: " + window_->program());
     lines_.clear();
 }
 
-InputProbe::~InputProbe() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    close(output_);
-}
+InputProbe::~InputProbe() = default;
 
-bool InputProbe::wait_for(const std::string& prefix, double timeout_seconds) {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].rfind(prefix, 0) == 0) return true;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd source{output_, POLLIN, 0};
-        if (poll(&source, 1, 20) <= 0) continue;
-        char buffer[4096];
-        ssize_t count = read(output_, buffer, sizeof buffer);
-        if (count <= 0) return false;
-        pending_.append(buffer, static_cast<std::size_t>(count));
-        bool found = false;
-        for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-            lines_.push_back(pending_.substr(0, end));
-            pending_.erase(0, end + 1);
-            if (lines_.back().rfind(prefix, 0) == 0) found = true;
-        }
-        if (found) return true;
-    }
-    return false;
-}
+std::optional<std::vector<std::string>> InputProbe::new_lines(int timeout_ms) { return window_->new_lines(timeout_ms); }
 
 }  // namespace tenvik::testing

@@ -1,0 +1,21 @@
+#include "support/input_probe.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace tenvik::testing {
+
+bool InputProbe::wait_for(const std::string& prefix, double timeout_seconds) {
+    auto starts = [&](const std::string& line) { return line.starts_with(prefix); };
+    if (std::any_of(lines_.begin(), lines_.end(), starts)) return true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::optional<std::vector<std::string>> more = new_lines(20);
+        if (!more) return false;
+        lines_.insert(lines_.end(), more->begin(), more->end());
+        if (std::any_of(more->begin(), more->end(), starts)) return true;
+    }
+    return false;
+}
+
+}  // namespace tenvik::testing
