@@ -1,0 +1,59 @@
+// ctest-labels: win32 e2e net
+//
+// The console entry as a Windows program: a task from standard input, the
+// fake model server's steps carried out on the input probe window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "settings/config.h"
+#include "support/fake_chat_server.h"
+#include "support/input_probe.h"
+#include "support/program_run.h"
+#include "support/scoped_directory.h"
+#include "support/scripted_reply.h"
+
+namespace tenvik {
+namespace {
+
+using testing::scripted_step;
+
+TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
+    testing::TemporaryDirectory directory;
+    testing::InputProbe probe;
+    testing::FakeChatServer server(Json::array({
+        scripted_step("点击窗口", "False", Json::array({500, 500})),
+        scripted_step("输入文字", "False", Json::array({250, 250}), "click", "你好，世界"),
+        scripted_step("加粗", "False", Json::array({0, 0}), "hotkey", "ctrl b"),
+        scripted_step("拖拽", "False", Json::parse("[[100, 100], [400, 400]]"), "drag"),
+        scripted_step("任务已完成", "True", Json::array({0, 0})),
+    }));
+    Json config = DEFAULT_CONFIG;
+    config["api_config"]["api_key"] = "sk-tenvik-console-test";
+    config["api_config"]["base_url"] = server.base_url();
+    config["mouse_config"]["move_duration"] = 0.05;
+    testing::write_file(directory.file("config.json"), config.dump(4));
+    testing::write_file(directory.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
+
+    testing::ProgramRun program({testing::built_program("agent/vl_model_test_doubao2.exe")},
+                                directory.path().string());
+    program.write_input("在窗口里操作\n");
+    ASSERT_EQ(program.wait_for_exit(120), 0) << program.output() << program.error_output();
+
+    // Thousandths of the screen, which the test run makes 1920 by 1080.
+    EXPECT_TRUE(probe.wait_for("press 1 960 540"));
+    EXPECT_TRUE(probe.wait_for("pasted 你好，世界"));
+    EXPECT_TRUE(probe.wait_for("enter 你好，世界"));
+    EXPECT_TRUE(probe.wait_for("key 0x42 4"));
+    EXPECT_TRUE(probe.wait_for("press 1 192 108"));
+    EXPECT_TRUE(probe.wait_for("release 1 768 432"));
+
+    std::vector<std::string> texts = server.user_texts();
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_TRUE(texts[0].ends_with("\n用户任务为:在窗口里操作")) << texts[0];
+    EXPECT_TRUE(program.wait_for_output("处理时间: ", 1)) << program.output();
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / "imgs/screen_label.png/screen_label1.png"));
+}
+
+}  // namespace
+}  // namespace tenvik

@@ -1,0 +1,89 @@
+// ctest-labels: win32
+//
+// The smaller Windows backends against real Win32: durable replace, process
+// information, the interrupt signal and the window-service calls of capture
+// exclusion (whose effect on captures cannot be seen here).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/durable_replace.h"
+#include "platform/interrupt_signal.h"
+#include "platform/os_name.h"
+#include "platform/process_info.h"
+#include "platform/window_services.h"
+#include "support/scoped_directory.h"
+
+namespace tenvik {
+namespace {
+
+TEST(WindowsDurableReplace, ReplacesTheTargetAndNamesTheSystemsReasonOnFailure) {
+    testing::TemporaryDirectory folder;
+    testing::write_file(folder.file("target"), "old");
+    testing::write_file(folder.file("written"), "new");
+    replace_file_durably(folder.file("written"), folder.file("target"));
+    EXPECT_EQ(testing::read_file(folder.file("target")), "new");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("written")));
+
+    try {
+        replace_file_durably(folder.file("missing"), folder.file("target"));
+        ADD_FAILURE() << "a missing file was moved";
+    } catch (const std::runtime_error& error) {
+        std::string text = error.what();
+        // The code and the system's own message, not only a number.
+        EXPECT_NE(text.find("无法打开"), std::string::npos) << text;
+        EXPECT_NE(text.find("(2): "), std::string::npos) << text;
+    }
+    EXPECT_EQ(testing::read_file(folder.file("target")), "new");
+}
+
+TEST(WindowsProcessInfo, NamesTheSystemAndTheRunningProgram) {
+    EXPECT_EQ(native_os_name(), "Windows");
+    EXPECT_EQ(os_name(), "Windows");
+    std::string path = executable_path();
+    EXPECT_TRUE(path.ends_with("platform_test_win_system_services.exe")) << path;
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
+std::atomic<int> interrupts{0};
+void count_interrupt(int) { ++interrupts; }
+
+TEST(WindowsInterrupt, TheHandlerRunsAndTheAnnouncementFollowsEveryInterrupt) {
+    std::atomic<int> announced{0};
+    install_interrupt_handler(count_interrupt, [&] { ++announced; });
+    std::raise(SIGINT);
+    std::raise(SIGINT);
+    for (int i = 0; i < 100 && announced < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(interrupts, 2);
+    EXPECT_EQ(announced, 2);
+}
+
+TEST(WindowsWindowServices, TheCaptureExclusionCallsReachARealWindow) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"exclusion", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(window);
+    auto handle = reinterpret_cast<NativeWindowHandle>(window);
+    WindowServices& services = window_services();
+    long style = services.get_window_long(handle, GWL_EXSTYLE);
+    services.set_window_long(handle, GWL_EXSTYLE, style | WS_EX_LAYERED);
+    EXPECT_TRUE(services.get_window_long(handle, GWL_EXSTYLE) & WS_EX_LAYERED);
+    services.set_layered_window_attributes(handle, 0, 230, LWA_ALPHA);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 230);
+    EXPECT_TRUE(flags & LWA_ALPHA);
+    // Found and called; whether it hides the window from captures is the system's part.
+    EXPECT_NO_THROW(services.set_window_display_affinity(handle, 0x11));
+    EXPECT_THROW(services.app_windows(), std::runtime_error);
+    DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace tenvik
