@@ -4,8 +4,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -36,6 +36,18 @@ X11Input::X11Input(Display* display) : display_(display) {
 
 void X11Input::sync() { XSync(display_, False); }
 
+std::pair<int, int> X11Input::screen_size() {
+    return {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
+}
+
+// XTest coordinates are 16 bit, so a point beyond the screen would wrap round
+// to the opposite edge; it goes to the nearest pixel of the screen instead.
+std::pair<int, int> X11Input::nearest_screen_pixel(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) throw std::invalid_argument("鼠标目标坐标不是有限的数字");
+    auto [width, height] = screen_size();
+    return {to_pixel(std::clamp(x, 0.0, width - 1.0)), to_pixel(std::clamp(y, 0.0, height - 1.0))};
+}
+
 std::pair<int, int> X11Input::pointer_position() {
     Window root_return, child_return;
     int root_x = 0, root_y = 0, window_x, window_y;
@@ -47,10 +59,9 @@ std::pair<int, int> X11Input::pointer_position() {
 
 void X11Input::check_failsafe() {
     auto position = pointer_position();
-    int right = DisplayWidth(display_, DefaultScreen(display_)) - 1;
-    int bottom = DisplayHeight(display_, DefaultScreen(display_)) - 1;
-    bool in_corner = (position.first == 0 || position.first == right) &&
-                     (position.second == 0 || position.second == bottom);
+    auto [width, height] = screen_size();
+    bool in_corner = (position.first == 0 || position.first == width - 1) &&
+                     (position.second == 0 || position.second == height - 1);
     if (!in_corner || position == own_pointer_position_) return;
     throw std::runtime_error("fail-safe: 鼠标位于屏幕角落 (" + std::to_string(position.first) + ", " +
                              std::to_string(position.second) + ")，操作已中止；将鼠标移离角落或关闭failsafe后再试");
@@ -58,7 +69,7 @@ void X11Input::check_failsafe() {
 
 void X11Input::move_to(double x, double y, double duration_seconds) {
     auto [start_x, start_y] = pointer_position();
-    int target_x = to_pixel(x), target_y = to_pixel(y);
+    auto [target_x, target_y] = nearest_screen_pixel(x, y);
     int steps = duration_seconds > 0 ? std::max(1, static_cast<int>(std::ceil(duration_seconds / kMoveStepSeconds))) : 1;
     auto step_pause = std::chrono::duration<double>(duration_seconds / steps);
     for (int step = 1; step <= steps; ++step) {
@@ -69,7 +80,7 @@ void X11Input::move_to(double x, double y, double duration_seconds) {
         if (step < steps) std::this_thread::sleep_for(step_pause);
     }
     sync();
-    // The server keeps the pointer on the screen; remember where it really is.
+    // Remember where the pointer really is, for the fail-safe.
     own_pointer_position_ = pointer_position();
 }
 

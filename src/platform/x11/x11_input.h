@@ -20,6 +20,7 @@ public:
     // did not put it in: the user's way of stopping a run.
     void check_failsafe();
 
+    // A target beyond the screen ends at the screen's nearest pixel.
     void move_to(double x, double y, double duration_seconds);
     void click(unsigned button, int count);
     void set_button(unsigned button, bool down);
@@ -38,6 +39,8 @@ private:
     };
     KeyStroke key_stroke(const std::string& name);
     void send_key(const KeyStroke& stroke, bool down);
+    std::pair<int, int> screen_size();
+    std::pair<int, int> nearest_screen_pixel(double x, double y);
     std::pair<int, int> pointer_position();
     void sync();
 
