@@ -1,5 +1,6 @@
 #include "agent/action_executor.h"
 
+#include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <stdexcept>
 #include <utility>
@@ -128,10 +129,13 @@ void set_coordinate_callback(CoordinateCallback callback) { coordinate_callback 
 
 Json validate_coordinate(const Json& coord) {
     if (!coord.is_number()) return coord;
-    // Written as comparisons so that NaN ends at the upper bound and the
-    // bounds come out as integers.
-    Json limited = coord.get<double>() < static_cast<double>(kCoordinateLimit) ? coord : Json(kCoordinateLimit);
-    return limited.get<double>() > static_cast<double>(-kCoordinateLimit) ? limited : Json(-kCoordinateLimit);
+    // NaN and the infinities name no point; limiting them would act at an edge.
+    if (!std::isfinite(coord.get<double>()))
+        throw std::invalid_argument("坐标格式无效: 坐标值不是有限的数字, 收到 " + to_text_form(coord));
+    // The bounds come out as integers.
+    if (coord.get<double>() >= static_cast<double>(kCoordinateLimit)) return kCoordinateLimit;
+    if (coord.get<double>() <= static_cast<double>(-kCoordinateLimit)) return -kCoordinateLimit;
+    return coord;
 }
 
 Json fix_coordinates(const Json& coords) {

@@ -304,7 +304,32 @@ TEST(CoordinateCleanup, ValidateAndFix) {
 
     EXPECT_EQ(validate_coordinate(Json("text")), Json("text"));
     EXPECT_EQ(validate_coordinate(Json(12.5)).dump(), "12.5");
-    EXPECT_EQ(validate_coordinate(Json(std::numeric_limits<double>::quiet_NaN())).dump(), "100000");
+    // A value that is not finite names no point: it is no limited edge either.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double value : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+        EXPECT_THROW(validate_coordinate(Json(value)), std::invalid_argument) << value;
+        EXPECT_THROW(fix_coordinates(Json::array({500, value})), std::invalid_argument) << value;
+        EXPECT_THROW(fix_coordinates(Json::array({Json::array({1, 2}), Json::array({value, 4})})),
+                     std::invalid_argument)
+            << value;
+    }
+}
+
+TEST_F(ActionExecutorTest, NonFiniteCoordinatesFailEveryActionBeforeAnythingHappens) {
+    for (const char* action : {"click", "long_press", "drag", "page_loading", "hotkey"}) {
+        for (const Json& coordinates :
+             {Json::array({std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}),
+              Json::array({500, std::numeric_limits<double>::infinity()})}) {
+            try {
+                move_mouse_to_coordinates(coordinates, action, "ctrl c", 0.1, kScale);
+                ADD_FAILURE() << action << " " << coordinates.dump();
+            } catch (const std::invalid_argument& error) {
+                EXPECT_TRUE(std::string(error.what()).starts_with("坐标格式无效: 坐标值不是有限的数字, 收到 "))
+                    << error.what();
+            }
+        }
+    }
+    EXPECT_EQ(recorded(), Lines());
 }
 
 TEST_F(ActionExecutorTest, MissingScreenshotMapsWithoutSize) {
