@@ -204,5 +204,36 @@ TEST_F(RealInputTest, FailsafeStopsAtAUserCornerButNotAtOurOwnReturn) {
     EXPECT_NO_THROW(act(kTarget, "click"));
 }
 
+// Does not wait; at the first wait the user throws the pointer into a corner.
+class UserAbortsAtTheFirstWait : public Sleeper {
+public:
+    void sleep_seconds(double) override {
+        if (!done_) testing::move_pointer_as_user(1279, 0);
+        done_ = true;
+    }
+
+private:
+    bool done_ = false;
+};
+
+TEST_F(RealInputTest, AFailSafeDuringALongPressLeavesTheButtonUp) {
+    desktop_automation().set_failsafe(true);
+    for (const char* text : {"hello", ""}) {
+        SCOPED_TRACE(text);
+        probe_->clear();
+        set_sleeper(std::make_shared<UserAbortsAtTheFirstWait>());
+        try {
+            act(kTarget, "long_press", text);
+            FAIL() << "no fail-safe";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("fail-safe"), std::string::npos) << error.what();
+        }
+        ASSERT_TRUE(probe_->wait_for("release 1"));
+        EXPECT_EQ(probe_->lines(), Lines({"press 1 320 540", "release 1 1279 0"}));
+        EXPECT_FALSE(testing::left_button_held());
+        user_moves_pointer_to(600, 300);
+    }
+}
+
 }  // namespace
 }  // namespace tenvik
