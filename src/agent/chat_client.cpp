@@ -125,9 +125,11 @@ std::string describe_failure(const Exchange& exchange, const std::string& endpoi
 
 // The key never appears in a failure's text, even where the provider echoes it.
 std::string without_key(std::string text, const std::string& key) {
+    const std::string mask = "***";
     if (key.empty()) return text;
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
-        text.replace(at, key.size(), "***");
+    // The search goes on after the mask, which may itself contain the key ("*").
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + mask.size())) {
+        text.replace(at, key.size(), mask);
     }
     return text;
 }
