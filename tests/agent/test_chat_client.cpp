@@ -123,6 +123,12 @@ TEST_F(ChatClientTest, ASlowReplyEndsAtTheTimeLimitAndIsRetried) {
     EXPECT_NE(text.find("（共尝试3次）"), std::string::npos) << text;
 }
 
+TEST_F(ChatClientTest, AReplyThatNeverEndsIsCutAtItsLimitAndNotRetried) {
+    EXPECT_EQ(failure_text(Json::array({{{"endless", true}}})), "模型服务的回复超过32 MiB的上限，已停止接收");
+    EXPECT_EQ(requests, 1u);
+    EXPECT_TRUE(sleeper->waits.empty());
+}
+
 TEST_F(ChatClientTest, NoServerIsAConnectionFailure) {
     ChatClient client(kCredentialKey, "http://127.0.0.1:9/api/v3");
     EXPECT_THROW(client.complete(Json::object()), std::runtime_error);

@@ -13,6 +13,8 @@ runs out the last answer repeats. Each answer is an object with:
   "status":  HTTP status, default 200
   "headers": extra response headers, e.g. {"Retry-After": "1"}
   "delay":   seconds to wait before answering
+  "endless": true for a body that never ends (chunks of blanks until the
+             client hangs up)
 and at most one of:
   "content": a completion with one choice whose message content is this
              (a string, or null for a message without text)
@@ -95,6 +97,9 @@ def main():
             answer = answers[min(number, len(answers)) - 1] if answers else {}
             if answer.get("delay"):
                 time.sleep(answer["delay"])
+            if answer.get("endless"):
+                self.send_endless(answer)
+                return
             payload = answer_body(answer)
             try:
                 self.send_response(answer.get("status", 200))
@@ -106,6 +111,18 @@ def main():
                 self.wfile.write(payload)
             except (BrokenPipeError, ConnectionResetError):
                 pass  # the client gave up waiting
+
+        def send_endless(self, answer):
+            chunk = b" " * 65536
+            try:
+                self.send_response(answer.get("status", 200))
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                while True:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+            except (BrokenPipeError, ConnectionResetError):
+                pass  # the client hung up
 
         def log_message(self, *args):
             pass
