@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "common/utf8.h"
 
@@ -167,6 +168,10 @@ private:
     Json decode_object() {
         enter_container(pos_);
         Json object = Json::object();
+        // The ordered map finds a name by a linear search; an index of the
+        // names keeps wide objects linear.
+        Json::object_t& members = object.get_ref<Json::object_t&>();
+        std::unordered_map<std::string, std::size_t> place_of_name;
         ++pos_;
         skip_whitespace();
         if (!at_end() && peek() == '}') {
@@ -181,7 +186,13 @@ private:
             if (at_end() || peek() != ':') fail("Expecting ':' delimiter", pos_);
             ++pos_;
             skip_whitespace();
-            object[name] = decode_value();
+            Json value = decode_value();
+            auto [place, is_new] = place_of_name.try_emplace(name, members.size());
+            if (is_new) {
+                members.emplace_back(std::move(name), std::move(value));
+            } else {
+                (members.begin() + static_cast<std::ptrdiff_t>(place->second))->second = std::move(value);
+            }
             skip_whitespace();
             if (!at_end() && peek() == '}') break;
             if (at_end() || peek() != ',') fail("Expecting ',' delimiter", pos_);

@@ -55,6 +55,8 @@ TEST(DecodeJsonValue, ReadsOneValueStrictly) {
         {"\"\xed\xa0\x80\"", "error: Invalid UTF-8 byte at: line 1 column 2 (char 1)"},
         {"\"\xc0\xaf\"", "error: Invalid UTF-8 byte at: line 1 column 2 (char 1)"},
         {"\n\n  x", "error: Expecting value: line 3 column 3 (char 4)"},
+        // A repeated name keeps its first place and its last value, at every depth.
+        {R"({"b": 1, "a": 2, "b": 3, "a": {"c": 4, "d": 5, "c": 6}})", "{'b': 3, 'a': {'c': 6, 'd': 5}}"},
         {nested(max_json_nesting), nested(max_json_nesting)},
         {nested(max_json_nesting + 1), "error: Nesting deeper than 512: line 1 column 513 (char 512)"},
     };
