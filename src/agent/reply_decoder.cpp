@@ -235,7 +235,7 @@ private:
             unsigned char c = static_cast<unsigned char>(peek());
             if (c == '"') break;
             if (c == '\\') {
-                decode_escape(out);
+                decode_escape(start, out);
             } else if (c < 0x20) {
                 fail("Invalid control character at", pos_);
             } else {
@@ -249,10 +249,10 @@ private:
         return out;
     }
 
-    void decode_escape(std::string& out) {
+    void decode_escape(std::size_t string_start, std::string& out) {
         std::size_t start = pos_;
         ++pos_;
-        if (at_end()) fail("Unterminated string starting at", start);
+        if (at_end()) fail("Unterminated string starting at", string_start);
         char kind = peek();
         ++pos_;
         switch (kind) {
@@ -267,23 +267,27 @@ private:
             case 'u': break;
             default: fail("Invalid \\escape", start);
         }
-        char32_t code_point = read_hex4(start);
+        char32_t code_point = read_hex4();
         if (code_point >= 0xdc00 && code_point <= 0xdfff) fail("Unpaired surrogate escape at", start);
         if (code_point >= 0xd800 && code_point <= 0xdbff) {
             if (!next_is("\\u")) fail("Unpaired surrogate escape at", start);
             pos_ += 2;
-            char32_t low = read_hex4(pos_ - 2);
+            char32_t low = read_hex4();
             if (low < 0xdc00 || low > 0xdfff) fail("Unpaired surrogate escape at", start);
             code_point = 0x10000 + ((code_point - 0xd800) << 10) + (low - 0xdc00);
         }
         append_utf8(out, code_point);
     }
 
-    char32_t read_hex4(std::size_t escape_start) {
+    // The four digits after a "\u". Like Python, a fault is placed at the "u",
+    // and digits that end the text count as a fault too.
+    char32_t read_hex4() {
+        std::size_t u_at = pos_ - 1;
+        if (text_.size() - pos_ <= 4) fail("Invalid \\uXXXX escape", u_at);
         char32_t value = 0;
         for (int i = 0; i < 4; ++i) {
-            int digit = at_end() ? -1 : hex_value(peek());
-            if (digit < 0) fail("Invalid \\uXXXX escape", escape_start);
+            int digit = hex_value(peek());
+            if (digit < 0) fail("Invalid \\uXXXX escape", u_at);
             value = value * 16 + static_cast<char32_t>(digit);
             ++pos_;
         }
