@@ -1,5 +1,6 @@
 #include "agent/action_executor.h"
 
+#include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <stdexcept>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "common/text_form.h"
 #include "platform/clipboard.h"
 #include "platform/desktop_automation.h"
+#include "platform/held_inputs.h"
 #include "platform/os_name.h"
 #include "screen/coordinate_mapping.h"
 #include "settings/config.h"
@@ -73,17 +75,17 @@ void report(std::string& action_str, const std::string& message) {
     action_str += message + "\n";
 }
 
-void paste_and_send(const std::string& text, std::string& action_str) {
+void paste_and_send(const std::string& text, HeldInputs& held, std::string& action_str) {
     DesktopAutomation& facility = desktop_automation();
     clipboard().set_text(text);
     sleep_seconds(0.1);
     if (os_name() == "Darwin") {
         sleep_seconds(0.2);
-        facility.key_down("command");
+        held.key_down("command");
         sleep_seconds(0.1);
         facility.press("v");
         sleep_seconds(0.1);
-        facility.key_up("command");
+        held.key_up("command");
     } else {
         facility.hotkey({"ctrl", "v"});
     }
@@ -96,7 +98,8 @@ void paste_and_send(const std::string& text, std::string& action_str) {
 }
 
 // Returns true when the action was one the vocabulary knows.
-bool perform_point_action(const std::string& action, const std::string& at, std::string& action_str) {
+bool perform_point_action(const std::string& action, const std::string& at, HeldInputs& held,
+                          std::string& action_str) {
     DesktopAutomation& facility = desktop_automation();
     if (action == "click") {
         facility.click();
@@ -105,7 +108,7 @@ bool perform_point_action(const std::string& action, const std::string& at, std:
         facility.double_click();
         report(action_str, "已双击 " + at);
     } else if (action == "long_press") {
-        facility.mouse_down();
+        held.mouse_down();
         report(action_str, "已长按 " + at);
     } else if (action == "right_click") {
         facility.right_click();
@@ -128,10 +131,13 @@ void set_coordinate_callback(CoordinateCallback callback) { coordinate_callback 
 
 Json validate_coordinate(const Json& coord) {
     if (!coord.is_number()) return coord;
-    // Written as comparisons so that NaN ends at the upper bound and the
-    // bounds come out as integers.
-    Json limited = coord.get<double>() < static_cast<double>(kCoordinateLimit) ? coord : Json(kCoordinateLimit);
-    return limited.get<double>() > static_cast<double>(-kCoordinateLimit) ? limited : Json(-kCoordinateLimit);
+    // NaN and the infinities name no point; limiting them would act at an edge.
+    if (!std::isfinite(coord.get<double>()))
+        throw std::invalid_argument("坐标格式无效: 坐标值不是有限的数字, 收到 " + to_text_form(coord));
+    // The bounds come out as integers.
+    if (coord.get<double>() >= static_cast<double>(kCoordinateLimit)) return kCoordinateLimit;
+    if (coord.get<double>() <= static_cast<double>(-kCoordinateLimit)) return -kCoordinateLimit;
+    return coord;
 }
 
 Json fix_coordinates(const Json& coords) {
@@ -185,6 +191,8 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
 
     std::string action_str;
     Json mapped_coordinates;
+    // What the step holds down is let go however the step ends.
+    HeldInputs held(facility);
     if (action_name == "drag" && cleaned[0].is_array()) {
         auto [start_x, start_y] = map_coordinates(cleaned[0][0], cleaned[0][1], scale, size.width, size.height);
         if (coordinate_callback) notify_listener(start_x, start_y);
@@ -203,14 +211,14 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
         facility.move_to(x.get<double>(), y.get<double>(), move_duration);
         report(action_str, "鼠标已移动到坐标: " + at);
         mapped_coordinates = Json::array({x, y});
-        if (!perform_point_action(action_name, at, action_str)) log_print("未知操作: " + format_value(action));
+        if (!perform_point_action(action_name, at, held, action_str)) log_print("未知操作: " + format_value(action));
     }
 
     sleep_seconds(0.2);
-    if (!text.empty()) paste_and_send(text, action_str);
+    if (!text.empty()) paste_and_send(text, held, action_str);
     // A long press holds the button through the wait and the typing; it is
     // let go here so that the return to the corner is no drag.
-    if (action_name == "long_press") facility.mouse_up();
+    if (action_name == "long_press") held.mouse_up();
     facility.move_to(0, 0, move_duration);
     sleep_seconds(1.5);
     return {action_str, mapped_coordinates};

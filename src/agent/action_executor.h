@@ -15,11 +15,13 @@ using CoordinateCallback = std::function<void(double x, double y)>;
 // Replaces the listener; an empty function removes it.
 void set_coordinate_callback(CoordinateCallback callback);
 
-// A number limited to -100000 ... 100000; anything else unchanged.
+// A number limited to -100000 ... 100000; anything else unchanged. Throws for
+// NaN and the infinities.
 Json validate_coordinate(const Json& coord);
 
 // A new point [x, y] or point pair [[x1, y1], [x2, y2]] cut to two values per
-// point, each validated. Throws when there are too few points or values.
+// point, each validated. Throws when there are too few points or values, or a
+// value is not finite.
 Json fix_coordinates(const Json& coords);
 
 struct ActionResult {

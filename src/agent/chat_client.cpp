@@ -18,6 +18,9 @@ namespace {
 
 constexpr double kFirstBackOffSeconds = 0.5;
 constexpr double kLongestBackOffSeconds = 8.0;
+// A step reply takes kilobytes; a server that never stops sending must not
+// fill the memory.
+constexpr std::size_t kLongestReplyBytes = 32 * 1024 * 1024;
 
 // One HTTP exchange: either a transport failure or a status with its body.
 struct Exchange {
@@ -25,12 +28,19 @@ struct Exchange {
     std::string transport_error;
     long status = 0;
     std::string body;
+    bool body_too_long = false;
     std::optional<double> retry_after_seconds;
 };
 
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* sink) {
-    static_cast<std::string*>(sink)->append(data, size * count);
-    return size * count;
+    auto* exchange = static_cast<Exchange*>(sink);
+    std::size_t length = size * count;
+    if (exchange->body.size() + length > kLongestReplyBytes) {
+        exchange->body_too_long = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    exchange->body.append(data, length);
+    return length;
 }
 
 std::string lower(std::string text) {
@@ -111,7 +121,9 @@ std::string provider_message(const std::string& body) {
 
 std::string describe_failure(const Exchange& exchange, const std::string& endpoint, int attempts) {
     std::string text;
-    if (exchange.transport != CURLE_OK) {
+    if (exchange.body_too_long) {
+        text = "模型服务的回复超过" + std::to_string(kLongestReplyBytes / (1024 * 1024)) + " MiB的上限，已停止接收";
+    } else if (exchange.transport != CURLE_OK) {
         text = "无法连接模型服务 " + endpoint + ": " +
                (exchange.transport_error.empty() ? curl_easy_strerror(exchange.transport) : exchange.transport_error);
     } else {
@@ -125,9 +137,11 @@ std::string describe_failure(const Exchange& exchange, const std::string& endpoi
 
 // The key never appears in a failure's text, even where the provider echoes it.
 std::string without_key(std::string text, const std::string& key) {
+    const std::string mask = "***";
     if (key.empty()) return text;
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
-        text.replace(at, key.size(), "***");
+    // The search goes on after the mask, which may itself contain the key ("*").
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + mask.size())) {
+        text.replace(at, key.size(), mask);
     }
     return text;
 }
@@ -210,7 +224,7 @@ std::optional<std::string> ChatClient::complete(const Json& body) const {
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect_body);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange.body);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, collect_header);
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
 

@@ -5,6 +5,7 @@
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/sleeper.h"
+#include "common/utf8.h"
 #include "common/wall_clock.h"
 #include "platform/process_info.h"
 #include "settings/config.h"
@@ -26,6 +27,12 @@ int main() {
     std::string task;
     if (!std::getline(std::cin, task)) {
         std::cerr << "\n输入已结束，未读到任何需求" << std::endl;
+        return 1;
+    }
+    // Text in another encoding (GBK from a Chinese console) cannot be sent to
+    // the model; it is refused here, before anything happens on the screen.
+    if (std::size_t valid = utf8_valid_prefix_length(task); valid != task.size()) {
+        std::cerr << "输入的需求不是有效的UTF-8文本（第" << valid + 1 << "个字节无效），请以UTF-8编码输入" << std::endl;
         return 1;
     }
     sleep_seconds(3);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "common/utf8.h"
 
@@ -167,6 +168,10 @@ private:
     Json decode_object() {
         enter_container(pos_);
         Json object = Json::object();
+        // The ordered map finds a name by a linear search; an index of the
+        // names keeps wide objects linear.
+        Json::object_t& members = object.get_ref<Json::object_t&>();
+        std::unordered_map<std::string, std::size_t> place_of_name;
         ++pos_;
         skip_whitespace();
         if (!at_end() && peek() == '}') {
@@ -181,7 +186,13 @@ private:
             if (at_end() || peek() != ':') fail("Expecting ':' delimiter", pos_);
             ++pos_;
             skip_whitespace();
-            object[name] = decode_value();
+            Json value = decode_value();
+            auto [place, is_new] = place_of_name.try_emplace(name, members.size());
+            if (is_new) {
+                members.emplace_back(std::move(name), std::move(value));
+            } else {
+                (members.begin() + static_cast<std::ptrdiff_t>(place->second))->second = std::move(value);
+            }
             skip_whitespace();
             if (!at_end() && peek() == '}') break;
             if (at_end() || peek() != ',') fail("Expecting ',' delimiter", pos_);
@@ -224,7 +235,7 @@ private:
             unsigned char c = static_cast<unsigned char>(peek());
             if (c == '"') break;
             if (c == '\\') {
-                decode_escape(out);
+                decode_escape(start, out);
             } else if (c < 0x20) {
                 fail("Invalid control character at", pos_);
             } else {
@@ -238,10 +249,10 @@ private:
         return out;
     }
 
-    void decode_escape(std::string& out) {
+    void decode_escape(std::size_t string_start, std::string& out) {
         std::size_t start = pos_;
         ++pos_;
-        if (at_end()) fail("Unterminated string starting at", start);
+        if (at_end()) fail("Unterminated string starting at", string_start);
         char kind = peek();
         ++pos_;
         switch (kind) {
@@ -256,23 +267,27 @@ private:
             case 'u': break;
             default: fail("Invalid \\escape", start);
         }
-        char32_t code_point = read_hex4(start);
+        char32_t code_point = read_hex4();
         if (code_point >= 0xdc00 && code_point <= 0xdfff) fail("Unpaired surrogate escape at", start);
         if (code_point >= 0xd800 && code_point <= 0xdbff) {
             if (!next_is("\\u")) fail("Unpaired surrogate escape at", start);
             pos_ += 2;
-            char32_t low = read_hex4(pos_ - 2);
+            char32_t low = read_hex4();
             if (low < 0xdc00 || low > 0xdfff) fail("Unpaired surrogate escape at", start);
             code_point = 0x10000 + ((code_point - 0xd800) << 10) + (low - 0xdc00);
         }
         append_utf8(out, code_point);
     }
 
-    char32_t read_hex4(std::size_t escape_start) {
+    // The four digits after a "\u". Like Python, a fault is placed at the "u",
+    // and digits that end the text count as a fault too.
+    char32_t read_hex4() {
+        std::size_t u_at = pos_ - 1;
+        if (text_.size() - pos_ <= 4) fail("Invalid \\uXXXX escape", u_at);
         char32_t value = 0;
         for (int i = 0; i < 4; ++i) {
-            int digit = at_end() ? -1 : hex_value(peek());
-            if (digit < 0) fail("Invalid \\uXXXX escape", escape_start);
+            int digit = hex_value(peek());
+            if (digit < 0) fail("Invalid \\uXXXX escape", u_at);
             value = value * 16 + static_cast<char32_t>(digit);
             ++pos_;
         }

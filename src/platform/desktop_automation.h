@@ -40,6 +40,9 @@ public:
     // Pressed in order, released in reverse order.
     virtual void hotkey(const std::vector<std::string>& keys) = 0;
 
+    // While on, operations fail when the pointer rests in a screen corner the
+    // user put it in. Letting go (mouse_up, key_up) is never refused, so that
+    // no button or key stays held.
     virtual void set_failsafe(bool enabled) = 0;
 };
 

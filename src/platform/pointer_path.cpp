@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 namespace tenvik {
@@ -14,6 +15,12 @@ constexpr double kStepSeconds = 0.01;
 int to_pixel(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
+
+ScreenPoint nearest_screen_pixel(double x, double y, int width, int height) {
+    if (!std::isfinite(x) || !std::isfinite(y)) throw std::invalid_argument("鼠标目标坐标不是有限的数字");
+    return {to_pixel(std::clamp(x, 0.0, std::max(0, width - 1) * 1.0)),
+            to_pixel(std::clamp(y, 0.0, std::max(0, height - 1) * 1.0))};
+}
 
 void move_along_line(ScreenPoint from, ScreenPoint to, double duration_seconds,
                      const std::function<void(ScreenPoint)>& place) {

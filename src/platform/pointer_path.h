@@ -6,6 +6,11 @@
 
 namespace tenvik {
 
+// The pixel of a width x height screen nearest to (x, y): a point beyond the
+// screen goes to its edge. Throws std::invalid_argument for a coordinate that
+// is not a finite number.
+ScreenPoint nearest_screen_pixel(double x, double y, int width, int height);
+
 // Moves from `from` to `to` over the duration in straight-line steps a few
 // milliseconds apart, handing each intermediate point to `place`; the last
 // point is always `to`. A duration <= 0 is one step.

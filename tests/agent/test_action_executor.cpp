@@ -304,7 +304,32 @@ TEST(CoordinateCleanup, ValidateAndFix) {
 
     EXPECT_EQ(validate_coordinate(Json("text")), Json("text"));
     EXPECT_EQ(validate_coordinate(Json(12.5)).dump(), "12.5");
-    EXPECT_EQ(validate_coordinate(Json(std::numeric_limits<double>::quiet_NaN())).dump(), "100000");
+    // A value that is not finite names no point: it is no limited edge either.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double value : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+        EXPECT_THROW(validate_coordinate(Json(value)), std::invalid_argument) << value;
+        EXPECT_THROW(fix_coordinates(Json::array({500, value})), std::invalid_argument) << value;
+        EXPECT_THROW(fix_coordinates(Json::array({Json::array({1, 2}), Json::array({value, 4})})),
+                     std::invalid_argument)
+            << value;
+    }
+}
+
+TEST_F(ActionExecutorTest, NonFiniteCoordinatesFailEveryActionBeforeAnythingHappens) {
+    for (const char* action : {"click", "long_press", "drag", "page_loading", "hotkey"}) {
+        for (const Json& coordinates :
+             {Json::array({std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}),
+              Json::array({500, std::numeric_limits<double>::infinity()})}) {
+            try {
+                move_mouse_to_coordinates(coordinates, action, "ctrl c", 0.1, kScale);
+                ADD_FAILURE() << action << " " << coordinates.dump();
+            } catch (const std::invalid_argument& error) {
+                EXPECT_TRUE(std::string(error.what()).starts_with("坐标格式无效: 坐标值不是有限的数字, 收到 "))
+                    << error.what();
+            }
+        }
+    }
+    EXPECT_EQ(recorded(), Lines());
 }
 
 TEST_F(ActionExecutorTest, MissingScreenshotMapsWithoutSize) {
@@ -350,6 +375,61 @@ TEST_F(ActionExecutorTest, WithoutListenerNothingIsNotified) {
     EXPECT_EQ(recorded(), joined({"move_to(960.0, 540.0, 0.1)", "log: 鼠标已移动到坐标: (960.0, 540.0)", "click()",
                                   "log: 已点击 (960.0, 540.0)"},
                                  kReturnToCorner));
+}
+
+// Records each wait like RecordingSleeper and fails the n-th, as a stop that
+// ends a wait early would.
+class FailingSleeper : public testing::RecordingSleeper {
+public:
+    FailingSleeper(std::shared_ptr<testing::OperationRecord> record, int failing_call)
+        : RecordingSleeper(std::move(record)), failing_call_(failing_call) {}
+    void sleep_seconds(double seconds) override {
+        RecordingSleeper::sleep_seconds(seconds);
+        if (++calls_ == failing_call_) throw std::runtime_error("wait ended");
+    }
+
+private:
+    int failing_call_;
+    int calls_ = 0;
+};
+
+TEST_F(ActionExecutorTest, WhatAFailedStepHeldIsReleasedNewestFirst) {
+    struct Case {
+        const char* system;
+        const char* action;
+        const char* text;
+        const char* failing_operation;  // or empty
+        int failing_wait;               // or 0
+        Lines tail;                     // the record's end
+    };
+    const Case cases[] = {
+        {"Linux", "long_press", "hello", "hotkey", 0, {"hotkey(ctrl, v)", "mouse_up()"}},
+        {"Linux", "long_press", "hello", "press", 0, {"press(enter)", "mouse_up()"}},
+        {"Linux", "long_press", "", "", 1, {"sleep(0.2)", "mouse_up()"}},
+        {"Darwin", "click", "hello", "press", 0, {"press(v)", "key_up(command)"}},
+        {"Darwin", "click", "hello", "", 4, {"key_down(command)", "sleep(0.1)", "key_up(command)"}},
+        {"Darwin", "long_press", "hello", "press", 0, {"press(v)", "key_up(command)", "mouse_up()"}},
+        // What did not go down is not let go.
+        {"Linux", "long_press", "", "mouse_down", 0, {"log: 鼠标已移动到坐标: (960.0, 540.0)", "mouse_down()"}},
+        {"Linux", "long_press", "", "move_to", 0, {"move_to(960.0, 540.0, 0.1)"}},
+    };
+    set_coordinate_callback({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + " " + c.action + " " + c.failing_operation + " " +
+                     std::to_string(c.failing_wait));
+        set_os_name(c.system);
+        start_new_record();
+        automation_->fail_on(c.failing_operation);
+        if (c.failing_wait) set_sleeper(std::make_shared<FailingSleeper>(record_, c.failing_wait));
+
+        EXPECT_THROW(move_mouse_to_coordinates(Json::array({500, 500}), c.action, c.text, 0.1, kScale),
+                     std::runtime_error);
+
+        Lines lines = recorded();
+        ASSERT_GE(lines.size(), c.tail.size());
+        EXPECT_EQ(Lines(lines.end() - c.tail.size(), lines.end()), c.tail);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "mouse_up()"), c.tail.back() == "mouse_up()" ? 1 : 0);
+    }
 }
 
 TEST_F(ActionExecutorTest, FailingFacilityOperationLeavesTheStep) {

@@ -91,6 +91,31 @@ TEST_F(RealInputTest, ClickLandsOnTheMappedPixelAndThePointerEndsInTheCorner) {
     EXPECT_EQ(pointer(), std::make_pair(0, 0));
 }
 
+TEST_F(RealInputTest, FarPointsPressAtTheNearestPixelOfTheScreenAndAreLoggedAsMapped) {
+    struct Case {
+        Json target;
+        const char* logged;
+        const char* pressed;
+    };
+    // XTest's coordinates are 16 bit: 38400, 100000 and 43200 would wrap to the
+    // left or top edge, 76800 to 11264 (which the server keeps on the right edge).
+    const Case cases[] = {
+        {Json::array({30000, 750}), "已点击 (38400.0, 540.0)", "press 1 1279 540"},
+        {Json::array({100000000, 750}), "已点击 (100000, 540.0)", "press 1 1279 540"},
+        {Json::array({60000, 750}), "已点击 (76800.0, 540.0)", "press 1 1279 540"},
+        {Json::array({250, 60000}), "已点击 (320.0, 43200.0)", "press 1 320 719"},
+        {Json::array({100000000, 60000}), "已点击 (100000, 43200.0)", "press 1 1279 719"},
+    };
+    for (const Case& c : cases) {
+        probe_->clear();
+        ActionResult result = act(c.target, "click");
+        ASSERT_TRUE(probe_->wait_for("release 1")) << c.logged;
+        EXPECT_EQ(probe_->lines().front(), c.pressed) << c.logged;
+        EXPECT_NE(result.action_str.find(std::string(c.logged) + "\n"), std::string::npos) << result.action_str;
+        EXPECT_NE(output_.text().find(std::string(c.logged) + "\n"), std::string::npos) << c.logged;
+    }
+}
+
 TEST_F(RealInputTest, DoubleAndRightClick) {
     act(kTarget, "double_click");
     act(kTarget, "right_click");
@@ -177,6 +202,37 @@ TEST_F(RealInputTest, FailsafeStopsAtAUserCornerButNotAtOurOwnReturn) {
 
     user_moves_pointer_to(600, 300);
     EXPECT_NO_THROW(act(kTarget, "click"));
+}
+
+// Does not wait; at the first wait the user throws the pointer into a corner.
+class UserAbortsAtTheFirstWait : public Sleeper {
+public:
+    void sleep_seconds(double) override {
+        if (!done_) testing::move_pointer_as_user(1279, 0);
+        done_ = true;
+    }
+
+private:
+    bool done_ = false;
+};
+
+TEST_F(RealInputTest, AFailSafeDuringALongPressLeavesTheButtonUp) {
+    desktop_automation().set_failsafe(true);
+    for (const char* text : {"hello", ""}) {
+        SCOPED_TRACE(text);
+        probe_->clear();
+        set_sleeper(std::make_shared<UserAbortsAtTheFirstWait>());
+        try {
+            act(kTarget, "long_press", text);
+            FAIL() << "no fail-safe";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("fail-safe"), std::string::npos) << error.what();
+        }
+        ASSERT_TRUE(probe_->wait_for("release 1"));
+        EXPECT_EQ(probe_->lines(), Lines({"press 1 320 540", "release 1 1279 0"}));
+        EXPECT_FALSE(testing::left_button_held());
+        user_moves_pointer_to(600, 300);
+    }
 }
 
 }  // namespace

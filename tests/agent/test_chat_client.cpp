@@ -26,9 +26,9 @@ protected:
     ~ChatClientTest() override { set_sleeper(nullptr); }
 
     // The failure's text of one call against a server answering from the script.
-    std::string failure_text(const Json& script, ChatClientLimits limits = {}) {
+    std::string failure_text(const Json& script, ChatClientLimits limits = {}, const std::string& key = kCredentialKey) {
         testing::FakeChatServer server(script);
-        ChatClient client(kCredentialKey, server.base_url(), limits);
+        ChatClient client(key, server.base_url(), limits);
         try {
             client.complete(Json{{"model", "m"}});
         } catch (const std::runtime_error& e) {
@@ -98,12 +98,35 @@ TEST_F(ChatClientTest, RefusedAuthenticationIsNotRetriedAndNeverShowsTheKey) {
     EXPECT_EQ(requests, 1u);
 }
 
+TEST_F(ChatClientTest, AKeyThatItsMaskContainsIsHiddenToo) {
+    struct Case {
+        const char* key;
+        const char* provider_message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"*", "Invalid API key: * (was: *)", "模型服务返回 HTTP 401: Invalid API key: *** (was: ***)"},
+        {"***", "Invalid API key: ***", "模型服务返回 HTTP 401: Invalid API key: ***"},
+        {"k", "bad key: k", "模型服务返回 HTTP 401: bad ***ey: ***"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failure_text(Json::array({{{"status", 401}, {"error", c.provider_message}}}), {}, c.key), c.expected)
+            << c.key;
+    }
+}
+
 TEST_F(ChatClientTest, ASlowReplyEndsAtTheTimeLimitAndIsRetried) {
     ChatClientLimits limits;
     limits.total_seconds = 0.3;
     std::string text = failure_text(Json::array({{{"delay", 2}, {"content", "late"}}}), limits);
     EXPECT_TRUE(text.starts_with("无法连接模型服务 http://127.0.0.1:")) << text;
     EXPECT_NE(text.find("（共尝试3次）"), std::string::npos) << text;
+}
+
+TEST_F(ChatClientTest, AReplyThatNeverEndsIsCutAtItsLimitAndNotRetried) {
+    EXPECT_EQ(failure_text(Json::array({{{"endless", true}}})), "模型服务的回复超过32 MiB的上限，已停止接收");
+    EXPECT_EQ(requests, 1u);
+    EXPECT_TRUE(sleeper->waits.empty());
 }
 
 TEST_F(ChatClientTest, NoServerIsAConnectionFailure) {

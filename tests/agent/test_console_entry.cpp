@@ -132,6 +132,18 @@ TEST_F(ConsoleEntryTest, EndOfInputAtThePromptEndsWithStatusOne) {
     EXPECT_FALSE(has_line_starting(program->output_lines(), "正在处理..."));
 }
 
+TEST_F(ConsoleEntryTest, ATaskThatIsNotUtf8IsRefusedBeforeAnyStep) {
+    serve(Json::array({scripted_step("不应被询问", "True", Json::array({0, 0}))}));
+    auto program = start();
+    program->write_input("打开\xc4\xe3\xba\xc3\n");  // "打开" in UTF-8, then "你好" in GBK
+
+    EXPECT_EQ(program->wait_for_exit(30), 1);
+    EXPECT_EQ(program->error_output(), "输入的需求不是有效的UTF-8文本（第7个字节无效），请以UTF-8编码输入\n");
+    EXPECT_EQ(program->output().find("正在处理..."), std::string::npos) << program->output();
+    EXPECT_FALSE(fs::exists(directory_.path() / "imgs/screen.png"));
+    EXPECT_TRUE(server_->request_bodies().empty());
+}
+
 TEST_F(ConsoleEntryTest, AFailureInsideARunEndsWithStatusOneAndItsDescription) {
     serve(Json::array({Json{{"content", "no json here"}}}));
     auto program = start();

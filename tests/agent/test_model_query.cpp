@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -39,15 +38,6 @@ std::string base64_decode(const std::string& text) {
         }
     }
     return bytes;
-}
-
-// The public OpenAI API description kept beside the project's checkout.
-std::optional<std::string> openai_description() {
-    for (std::filesystem::path folder = TENVIK_TEST_SUPPORT_DIR; folder.has_relative_path(); folder = folder.parent_path()) {
-        std::filesystem::path candidate = folder / "shared" / "reference" / "openai-openapi.yaml";
-        if (std::filesystem::exists(candidate)) return candidate.string();
-    }
-    return std::nullopt;
 }
 
 cv::Mat noise_image(int width, int height, int type) {
@@ -146,13 +136,21 @@ TEST_F(ModelQueryTest, SendsExactlyTheRequestAndReturnsTheReply) {
     ASSERT_EQ(decoded.type(), screenshot.type());
     EXPECT_EQ(cv::norm(decoded, screenshot, cv::NORM_INF), 0);
 
-    std::optional<std::string> description = openai_description();
-    ASSERT_TRUE(description.has_value()) << "shared/reference/openai-openapi.yaml not found above the sources";
-    testing::write_file("request.json", body.dump());
-    testing::CommandResult check =
-        testing::run_command({"/usr/bin/python3", TENVIK_TEST_SUPPORT_DIR "/check_openapi.py", *description,
-                              "CreateChatCompletionRequest", "request.json"});
+    // Against the request schema of the public OpenAI API description, kept as
+    // a fixture; a body without messages shows that the check can fail.
+    auto check_request = [](const Json& request) {
+        testing::write_file("request.json", request.dump());
+        return testing::run_command({"/usr/bin/python3", TENVIK_TEST_SUPPORT_DIR "/check_openapi.py",
+                                     TENVIK_TEST_FIXTURES_DIR "/openai-chat-completion-request.yaml",
+                                     "CreateChatCompletionRequest", "request.json"});
+    };
+    testing::CommandResult check = check_request(body);
     EXPECT_EQ(check.exit_code, 0) << check.output;
+    Json without_messages = body;
+    without_messages.erase("messages");
+    testing::CommandResult refused = check_request(without_messages);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.output.find("missing messages"), std::string::npos) << refused.output;
 }
 
 TEST_F(ModelQueryTest, ChangedSettingsReachTheNextRequest) {

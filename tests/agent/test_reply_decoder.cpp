@@ -49,12 +49,26 @@ TEST(DecodeJsonValue, ReadsOneValueStrictly) {
         {"\"中文\n\"", "error: Invalid control character at: line 1 column 4 (char 3)"},
         {"\"abc", "error: Unterminated string starting at: line 1 column 1 (char 0)"},
         {R"("\x")", "error: Invalid \\escape: line 1 column 2 (char 1)"},
-        {R"("\u12g4")", "error: Invalid \\uXXXX escape: line 1 column 2 (char 1)"},
+        // Escape faults stand where Python's decoder puts them: at the "u".
+        {R"("\u12g4")", "error: Invalid \\uXXXX escape: line 1 column 3 (char 2)"},
+        {R"({"a": "\u12g4"})", "error: Invalid \\uXXXX escape: line 1 column 9 (char 8)"},
+        {R"("\u12)", "error: Invalid \\uXXXX escape: line 1 column 3 (char 2)"},
+        {R"("\u1234)", "error: Invalid \\uXXXX escape: line 1 column 3 (char 2)"},
+        {R"("\ud800\u12g4")", "error: Invalid \\uXXXX escape: line 1 column 9 (char 8)"},
+        {R"("\ud800\udc00)", "error: Invalid \\uXXXX escape: line 1 column 9 (char 8)"},
+        {R"("\ud83d\ude00)", "error: Invalid \\uXXXX escape: line 1 column 9 (char 8)"},
+        {R"("\u00e9)", "error: Invalid \\uXXXX escape: line 1 column 3 (char 2)"},
+        {R"("\u00e9")", "'é'"},
+        // A backslash that ends the text leaves the string unterminated.
+        {R"("abc\)", "error: Unterminated string starting at: line 1 column 1 (char 0)"},
+        {R"({"a": "中文\)", "error: Unterminated string starting at: line 1 column 7 (char 6)"},
         {R"("\ud800")", "error: Unpaired surrogate escape at: line 1 column 2 (char 1)"},
         {R"("\udc00\ud800")", "error: Unpaired surrogate escape at: line 1 column 2 (char 1)"},
         {"\"\xed\xa0\x80\"", "error: Invalid UTF-8 byte at: line 1 column 2 (char 1)"},
         {"\"\xc0\xaf\"", "error: Invalid UTF-8 byte at: line 1 column 2 (char 1)"},
         {"\n\n  x", "error: Expecting value: line 3 column 3 (char 4)"},
+        // A repeated name keeps its first place and its last value, at every depth.
+        {R"({"b": 1, "a": 2, "b": 3, "a": {"c": 4, "d": 5, "c": 6}})", "{'b': 3, 'a': {'c': 6, 'd': 5}}"},
         {nested(max_json_nesting), nested(max_json_nesting)},
         {nested(max_json_nesting + 1), "error: Nesting deeper than 512: line 1 column 513 (char 512)"},
     };

@@ -281,6 +281,18 @@ TEST_F(RunLoopTest, AReplyThatCannotBeReadEndsTheRunWithTheFailure) {
     EXPECT_EQ(lines.back().rfind("发生错误: ", 0), 0u) << lines.back();
 }
 
+TEST_F(RunLoopTest, ANonFiniteTargetEndsTheRunWithTheFailureBeforeThePointerMoves) {
+    serve(Json::array({answer_text(R"({"current_status": "继续", "whether_completed": "False", "element_info": "按钮", )"
+                                   R"("coordinates": [NaN, -Infinity], "action": "click", "type_information": ""})"),
+                       done()}));
+
+    EXPECT_THROW(auto_control_computer(kTask), std::exception);
+    EXPECT_EQ(output_.lines().back(), "发生错误: 坐标格式无效: 坐标值不是有限的数字, 收到 nan");
+    for (const std::string& operation : record_->lines()) EXPECT_EQ(operation.find("move_to"), std::string::npos);
+    EXPECT_EQ(count_lines("已点击 (100000, 0)"), 0);
+    EXPECT_EQ(server_->user_texts().size(), 1u);
+}
+
 TEST_F(RunLoopTest, AMissingScreenshotSettingEndsTheRunNamingTheKey) {
     serve(Json::array({done()}));
     SCREENSHOT_CONFIG.erase("input_path");

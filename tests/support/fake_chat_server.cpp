@@ -83,7 +83,7 @@ void FakeChatServer::converse(SocketHandle connection) {
             number = requests_.size();
         }
         // A client that gave up waiting has closed its end; nothing more to say.
-        if (!send_all(connection, response(number))) return;
+        if (!answer(connection, number)) return;
         if (lower(request.meta["headers"].value("connection", "")) == "close") return;
     }
 }
@@ -130,17 +130,26 @@ bool FakeChatServer::read_request(SocketHandle connection, std::string& buffer, 
     return true;
 }
 
-std::string FakeChatServer::response(std::size_t number) {
+bool FakeChatServer::answer(SocketHandle connection, std::size_t number) {
     Json answer = answers_.empty() ? Json::object() : answers_[std::min(number, answers_.size()) - 1];
     if (answer.contains("delay")) pause(answer["delay"].get<double>());
-    std::string body = answer_body(answer);
+    bool endless = answer.value("endless", false);
+    std::string body = endless ? "" : answer_body(answer);
     std::string head = "HTTP/1.1 " + std::to_string(answer.value("status", 200)) + " Fake\r\n" +
-                       "Content-Type: application/json\r\n" + "Content-Length: " + std::to_string(body.size()) + "\r\n";
+                       "Content-Type: application/json\r\n" +
+                       (endless ? std::string("Transfer-Encoding: chunked\r\n")
+                                : "Content-Length: " + std::to_string(body.size()) + "\r\n");
     Json headers = answer.value("headers", Json::object());
     for (const auto& [name, value] : headers.items()) {
         head += name + ": " + value.get<std::string>() + "\r\n";
     }
-    return head + "\r\n" + body;
+    if (!send_all(connection, head + "\r\n" + body)) return false;
+    if (!endless) return true;
+    const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+    while (!stopping_) {
+        if (!send_all(connection, chunk)) return false;
+    }
+    return false;
 }
 
 void FakeChatServer::pause(double seconds) const {

@@ -21,6 +21,8 @@ namespace tenvik::testing {
 //   "status":  HTTP status, default 200
 //   "headers": extra response headers, e.g. {"Retry-After": "1"}
 //   "delay":   seconds to wait before answering
+//   "endless": true for a body that never ends (chunks of blanks until the
+//              client hangs up)
 // and at most one of:
 //   "content": a completion with one choice whose message content is this
 //              (a string, or null for a message without text)
@@ -55,8 +57,9 @@ private:
     void converse(SocketHandle connection);
     // Reads one request; false when the peer closed or the server stops.
     bool read_request(SocketHandle connection, std::string& buffer, Request& request);
-    // The answer to the request with this number (from 1), as sent on the wire.
-    std::string response(std::size_t number);
+    // Sends the answer to the request with this number (from 1); false when
+    // the client hung up.
+    bool answer(SocketHandle connection, std::size_t number);
     // Waits, or less when the server stops.
     void pause(double seconds) const;
 

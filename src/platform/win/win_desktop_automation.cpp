@@ -1,5 +1,4 @@
 #include <atomic>
-#include <cmath>
 #include <optional>
 
 #include "platform/desktop_automation.h"
@@ -79,7 +78,8 @@ private:
     }
 
     void move(double x, double y, double duration_seconds) {
-        ScreenPoint target{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+        win::VirtualScreen screen = win::virtual_screen();
+        ScreenPoint target = nearest_screen_pixel(x, y, screen.width, screen.height);
         move_along_line(win::pointer_position(), target, duration_seconds, win::place_pointer);
         // The system keeps the pointer on the screen; remember where it really is.
         own_pointer_position_ = win::pointer_position();

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/win/system_error.h"
@@ -49,10 +48,8 @@ ScreenPoint pointer_position() {
 
 void place_pointer(ScreenPoint point) {
     VirtualScreen screen = virtual_screen();
-    int x = std::clamp(point.x, 0, std::max(0, screen.width - 1));
-    int y = std::clamp(point.y, 0, std::max(0, screen.height - 1));
     std::vector<INPUT> inputs = {mouse_input(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK,
-                                             normalised(x, screen.width), normalised(y, screen.height))};
+                                             normalised(point.x, screen.width), normalised(point.y, screen.height))};
     send(inputs);
 }
 

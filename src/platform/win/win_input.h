@@ -13,8 +13,7 @@ namespace tenvik::win {
 enum class MouseButton { Left, Right };
 
 ScreenPoint pointer_position();
-// Absolute over the virtual desktop; a point off the screen goes to the
-// nearest point on it.
+// Absolute over the virtual desktop.
 void place_pointer(ScreenPoint point);
 void send_button(MouseButton button, bool down);
 void send_clicks(MouseButton button, int count);

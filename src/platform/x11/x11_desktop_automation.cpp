@@ -29,10 +29,15 @@ RgbImage X11DesktopAutomation::screenshot() {
 
 void X11DesktopAutomation::set_failsafe(bool enabled) { failsafe_ = enabled; }
 
-X11Input& X11DesktopAutomation::input() {
+X11Input& X11DesktopAutomation::unchecked_input() {
     if (!input_) input_ = std::make_unique<X11Input>(display());
-    if (failsafe_) input_->check_failsafe();
     return *input_;
+}
+
+X11Input& X11DesktopAutomation::input() {
+    X11Input& checked = unchecked_input();
+    if (failsafe_) checked.check_failsafe();
+    return checked;
 }
 
 namespace {
@@ -47,13 +52,14 @@ void X11DesktopAutomation::click() { input().click(kLeftButton, 1); }
 void X11DesktopAutomation::double_click() { input().click(kLeftButton, 2); }
 void X11DesktopAutomation::right_click() { input().click(kRightButton, 1); }
 void X11DesktopAutomation::mouse_down() { input().set_button(kLeftButton, true); }
-void X11DesktopAutomation::mouse_up() { input().set_button(kLeftButton, false); }
+// Letting go is no new action: the fail-safe must not keep a button or key held.
+void X11DesktopAutomation::mouse_up() { unchecked_input().set_button(kLeftButton, false); }
 void X11DesktopAutomation::scroll(int amount) { input().scroll(amount); }
 void X11DesktopAutomation::drag_to(double x, double y, double duration_seconds) {
     input().drag_to(x, y, duration_seconds);
 }
 void X11DesktopAutomation::key_down(const std::string& key) { input().set_key(key, true); }
-void X11DesktopAutomation::key_up(const std::string& key) { input().set_key(key, false); }
+void X11DesktopAutomation::key_up(const std::string& key) { unchecked_input().set_key(key, false); }
 void X11DesktopAutomation::press(const std::string& key) { input().press(key); }
 void X11DesktopAutomation::hotkey(const std::vector<std::string>& keys) { input().hotkey(keys); }
 

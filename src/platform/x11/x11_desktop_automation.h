@@ -39,6 +39,7 @@ public:
 
 private:
     Display* display();
+    X11Input& unchecked_input();
     // The input, after the fail-safe check when it is switched on.
     X11Input& input();
 

@@ -33,6 +33,9 @@ X11Input::X11Input(Display* display) : display_(display) {
 
 void X11Input::sync() { XSync(display_, False); }
 
+int X11Input::screen_width() { return DisplayWidth(display_, DefaultScreen(display_)); }
+int X11Input::screen_height() { return DisplayHeight(display_, DefaultScreen(display_)); }
+
 ScreenPoint X11Input::pointer_position() {
     Window root_return, child_return;
     int root_x = 0, root_y = 0, window_x, window_y;
@@ -43,17 +46,19 @@ ScreenPoint X11Input::pointer_position() {
 }
 
 void X11Input::check_failsafe() {
-    tenvik::check_failsafe(pointer_position(), DisplayWidth(display_, DefaultScreen(display_)),
-                           DisplayHeight(display_, DefaultScreen(display_)), own_pointer_position_);
+    tenvik::check_failsafe(pointer_position(), screen_width(), screen_height(), own_pointer_position_);
 }
 
+// XTest coordinates are 16 bit, so a point beyond the screen would wrap round
+// to the opposite edge; it goes to the nearest pixel of the screen instead.
 void X11Input::move_to(double x, double y, double duration_seconds) {
-    move_along_line(pointer_position(), {to_pixel(x), to_pixel(y)}, duration_seconds, [this](ScreenPoint point) {
+    ScreenPoint target = nearest_screen_pixel(x, y, screen_width(), screen_height());
+    move_along_line(pointer_position(), target, duration_seconds, [this](ScreenPoint point) {
         XTestFakeMotionEvent(display_, -1, point.x, point.y, CurrentTime);
         XFlush(display_);
     });
     sync();
-    // The server keeps the pointer on the screen; remember where it really is.
+    // Remember where the pointer really is, for the fail-safe.
     own_pointer_position_ = pointer_position();
 }
 

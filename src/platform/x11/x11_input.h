@@ -21,6 +21,7 @@ public:
     // did not put it in: the user's way of stopping a run.
     void check_failsafe();
 
+    // A target beyond the screen ends at the screen's nearest pixel.
     void move_to(double x, double y, double duration_seconds);
     void click(unsigned button, int count);
     void set_button(unsigned button, bool down);
@@ -39,6 +40,8 @@ private:
     };
     KeyStroke key_stroke(const std::string& name);
     void send_key(const KeyStroke& stroke, bool down);
+    int screen_width();
+    int screen_height();
     ScreenPoint pointer_position();
     void sync();
 

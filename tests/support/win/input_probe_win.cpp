@@ -53,7 +53,6 @@ private:
         WNDCLASSW window_class{};
         window_class.lpfnWndProc = procedure;
         window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         window_class.lpszClassName = kClassName;
         RegisterClassW(&window_class);

@@ -19,15 +19,32 @@ struct Connection {
 
 }  // namespace
 
-std::pair<int, int> pointer_position() {
+namespace {
+
+struct PointerState {
+    int x = 0;
+    int y = 0;
+    unsigned mask = 0;
+};
+
+PointerState pointer_state() {
     Connection connection;
     Window root, child;
-    int x = 0, y = 0, window_x, window_y;
-    unsigned mask;
-    XQueryPointer(connection.display, DefaultRootWindow(connection.display), &root, &child, &x, &y, &window_x,
-                  &window_y, &mask);
-    return {x, y};
+    PointerState state;
+    int window_x, window_y;
+    XQueryPointer(connection.display, DefaultRootWindow(connection.display), &root, &child, &state.x, &state.y,
+                  &window_x, &window_y, &state.mask);
+    return state;
 }
+
+}  // namespace
+
+std::pair<int, int> pointer_position() {
+    PointerState state = pointer_state();
+    return {state.x, state.y};
+}
+
+bool left_button_held() { return pointer_state().mask & Button1Mask; }
 
 void move_pointer_as_user(int x, int y) {
     Connection connection;
