@@ -20,8 +20,9 @@ endfunction()
 # Every tests/<folder>/test_*.cpp becomes one test executable registered with CTest.
 # A line "// ctest-labels: unit x11" in the file gives its labels (default: unit).
 # Labels name what a test needs, and so where it runs: "x11" (an X server of
-# its own) and "keyring" (a Secret Service daemon) only on Linux, "win32"
-# (real Win32, under Wine here) only on Windows; everything else everywhere.
+# its own), "keyring" (a Secret Service daemon) and "python" (Debian's
+# Python) only on Linux, "win32" (real Win32, under Wine here) only on
+# Windows; everything else everywhere.
 # A file that uses QTEST_MAIN is a QTest program; all others get GoogleTest's main.
 function(tenvik_add_tests_in_folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -35,7 +36,7 @@ function(tenvik_add_tests_in_folder)
       separate_arguments(labels UNIX_COMMAND "${label_text}")
     endif()
     if(WIN32)
-      if("x11" IN_LIST labels OR "keyring" IN_LIST labels)
+      if("x11" IN_LIST labels OR "keyring" IN_LIST labels OR "python" IN_LIST labels)
         continue()
       endif()
     elseif("win32" IN_LIST labels)
@@ -48,13 +49,19 @@ function(tenvik_add_tests_in_folder)
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} tenvik_test_support)
     file(STRINGS ${source} qtest_lines REGEX "QTEST_(APPLESS_|GUILESS_)?MAIN")
+    set(arguments)
     if(qtest_lines)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
       target_link_libraries(${target} PRIVATE Qt5::Test)
+      if(WIN32)
+        # QTest's plain log goes to the debugger instead of a redirected
+        # standard output on Windows; its TAP log is written as it is.
+        set(arguments -o -,tap)
+      endif()
     else()
       target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     endif()
-    add_test(NAME ${target} COMMAND ${target})
+    add_test(NAME ${target} COMMAND ${target} ${arguments})
     set_tests_properties(${target} PROPERTIES
       LABELS "${labels}"
       TIMEOUT 600

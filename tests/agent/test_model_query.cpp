@@ -12,10 +12,10 @@
 #include "agent/step_reply.h"
 #include "common/paths.h"
 #include "platform/os_name.h"
-#include "support/child_process.h"
 #include "support/fake_chat_server.h"
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
+#include "support/scoped_environment.h"
 #include "support/test_keys.h"
 
 namespace tenvik {
@@ -51,7 +51,6 @@ cv::Mat noise_image(int width, int height, int type) {
 class ModelQueryTest : public ::testing::Test {
 public:
     ModelQueryTest() {
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
         set_os_name("Linux");
         write_settings(server.base_url(), "vision-model", "disabled");
         testing::write_file("get_next_action_AI_doubao.txt", "\r\n\n  系统提示\r\n第二行\r第三行\n\n");
@@ -74,6 +73,7 @@ public:
                 "图片通道数: 3"};
     }
 
+    testing::EnvironmentOverride no_keyring{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};
     testing::TemporaryDirectory directory;
     testing::WorkingDirectory working{directory.path()};
     testing::FakeChatServer server{Json::array({{{"content", "{\"action\": \"click\"}"}}})};
@@ -136,21 +136,6 @@ TEST_F(ModelQueryTest, SendsExactlyTheRequestAndReturnsTheReply) {
     ASSERT_EQ(decoded.type(), screenshot.type());
     EXPECT_EQ(cv::norm(decoded, screenshot, cv::NORM_INF), 0);
 
-    // Against the request schema of the public OpenAI API description, kept as
-    // a fixture; a body without messages shows that the check can fail.
-    auto check_request = [](const Json& request) {
-        testing::write_file("request.json", request.dump());
-        return testing::run_command({"/usr/bin/python3", TENVIK_TEST_SUPPORT_DIR "/check_openapi.py",
-                                     TENVIK_TEST_FIXTURES_DIR "/openai-chat-completion-request.yaml",
-                                     "CreateChatCompletionRequest", "request.json"});
-    };
-    testing::CommandResult check = check_request(body);
-    EXPECT_EQ(check.exit_code, 0) << check.output;
-    Json without_messages = body;
-    without_messages.erase("messages");
-    testing::CommandResult refused = check_request(without_messages);
-    EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_NE(refused.output.find("missing messages"), std::string::npos) << refused.output;
 }
 
 TEST_F(ModelQueryTest, ChangedSettingsReachTheNextRequest) {

@@ -307,7 +307,7 @@ TEST_F(RunLoopTest, MarkedCopiesAreNumberedByStepAndOldOnesRemoved) {
     testing::write_file(labels / "screen_label9.png", "old");
     testing::write_file(labels / "notes.txt", "keep");
     testing::write_file(labels / "screen_label_keep.jpg", "keep");
-    testing::write_file(labels / "Screen_label3.png", "keep");
+    testing::write_file(labels / "Screen_label7.png", "keep");
     serve(Json::array({answer(reply("热键", "False", Json::array({0, 0}), "hotkey", "ctrl c")),
                        answer(reply("点击", "False", Json::array({500, 500}))),
                        answer(reply("等待", "False", Json::array({0, 0}), "page_loading")),
@@ -319,7 +319,7 @@ TEST_F(RunLoopTest, MarkedCopiesAreNumberedByStepAndOldOnesRemoved) {
     EXPECT_FALSE(fs::exists(labels / "screen_label9.png"));
     EXPECT_TRUE(fs::exists(labels / "notes.txt"));
     EXPECT_TRUE(fs::exists(labels / "screen_label_keep.jpg"));
-    EXPECT_TRUE(fs::exists(labels / "Screen_label3.png"));
+    EXPECT_TRUE(fs::exists(labels / "Screen_label7.png"));
     EXPECT_FALSE(marked_copy_exists(1));
     EXPECT_TRUE(marked_copy_exists(2));
     EXPECT_FALSE(marked_copy_exists(3));

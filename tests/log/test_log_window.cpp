@@ -25,6 +25,11 @@ using tenvik::testing::view_lines;
 namespace {
 
 const QString START_LINE = QStringLiteral("=== 后台日志窗口已启动 ===");
+
+// The log is saved as a text file, with the system's own line ends.
+QString as_saved(QString text) {
+    return QSysInfo::kernelType() == QLatin1String("winnt") ? text.replace("\n", "\r\n") : text;
+}
 const QColor INFO_BLUE(QStringLiteral("#2196f3"));
 const QColor ERROR_RED(QStringLiteral("#ff5252"));
 
@@ -209,14 +214,14 @@ void LogWindowTest::saving_twice_keeps_the_first_confirmation_only() {
 
     QTest::mouseClick(window.save_btn(), Qt::LeftButton);
     const std::string first_file = tenvik::testing::read_file(directory.path() / "tenvik_log.txt");
-    QCOMPARE(QString::fromStdString(first_file), START_LINE + "\n第一行\nsecond line\n");
+    QCOMPARE(QString::fromStdString(first_file), as_saved(START_LINE + "\n第一行\nsecond line\n"));
     QCOMPARE(view_lines(window).last(), QStringLiteral("日志已保存到 tenvik_log.txt"));
     QCOMPARE(paragraph_colour(window, 3), INFO_BLUE);
 
     QTest::mouseClick(window.save_btn(), Qt::LeftButton);
     const std::string second_file = tenvik::testing::read_file(directory.path() / "tenvik_log.txt");
     QCOMPARE(QString::fromStdString(second_file),
-             START_LINE + "\n第一行\nsecond line\n日志已保存到 tenvik_log.txt\n");
+             as_saved(START_LINE + "\n第一行\nsecond line\n日志已保存到 tenvik_log.txt\n"));
     QCOMPARE(view_lines(window).size(), 5);
 }
 

@@ -229,7 +229,8 @@ TEST_F(Settings, LookupsNameTheSectionAndKeyThatFail) {
 TEST_F(Settings, PackagedMacAppResolvesRelativeScreenshotPaths) {
     // The settings file and a screenshot lie in the bundle; the working directory is elsewhere.
     testing::TemporaryDirectory bundle_root;
-    const std::string resources = (bundle_root.path() / "A.app/Contents/Resources").string();
+    // Built the way the lookup builds it from the executable path, on every system.
+    const std::string resources = bundle_root.path().string() + "/A.app/Contents/Resources";
     testing::write_file(resources + "/imgs/screen.png", "png");
     set_os_name("Darwin");
     set_process_location(ProcessLocation{bundle_root.path().string() + "/A.app/Contents/MacOS/A",
