@@ -1,10 +1,11 @@
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "agent/vl_model_test_doubao2.h"
 #include "common/local_time.h"
 #include "common/log_print.h"
-#include "common/sleeper.h"
 #include "common/wall_clock.h"
 #include "settings/config.h"
 
@@ -26,7 +27,8 @@ int main() {
         std::cerr << "\n输入已结束，未读到任何需求" << std::endl;
         return 1;
     }
-    sleep_seconds(3);
+    // An interrupt here does not cut the wait short: the run then stops at its first step.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
 
     std::string user_content = make_task_text(task, current_time());
     log_print("正在处理...");
