@@ -4,13 +4,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
+#include "common/stop_flag.h"
 #include "platform/x11/x11_key_names.h"
 
 namespace tenvik::x11 {
@@ -60,13 +59,17 @@ void X11Input::move_to(double x, double y, double duration_seconds) {
     auto [start_x, start_y] = pointer_position();
     int target_x = to_pixel(x), target_y = to_pixel(y);
     int steps = duration_seconds > 0 ? std::max(1, static_cast<int>(std::ceil(duration_seconds / kMoveStepSeconds))) : 1;
-    auto step_pause = std::chrono::duration<double>(duration_seconds / steps);
+    double step_pause = duration_seconds / steps;
     for (int step = 1; step <= steps; ++step) {
         double fraction = static_cast<double>(step) / steps;
         XTestFakeMotionEvent(display_, -1, to_pixel(start_x + (target_x - start_x) * fraction),
                              to_pixel(start_y + (target_y - start_y) * fraction), CurrentTime);
         XFlush(display_);
-        if (step < steps) std::this_thread::sleep_for(step_pause);
+        // A slow move gives way to a stop request between its steps.
+        if (step < steps && should_exit.wait_for(step_pause)) {
+            sync();
+            throw StopRequested();
+        }
     }
     sync();
     // The server keeps the pointer on the screen; remember where it really is.
