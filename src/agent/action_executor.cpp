@@ -9,6 +9,7 @@
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "common/sleeper.h"
+#include "common/stop_flag.h"
 #include "common/text_form.h"
 #include "platform/clipboard.h"
 #include "platform/desktop_automation.h"
@@ -75,24 +76,38 @@ void report(std::string& action_str, const std::string& message) {
     action_str += message + "\n";
 }
 
+// The facility for an operation that begins something new: none begins once a
+// stop is requested. Releases of what a step pressed do not come through here.
+DesktopAutomation& act() {
+    throw_if_stop_requested();
+    return desktop_automation();
+}
+
+// A fixed wait; it ends early on a stop, and the step then goes no further.
+void step_wait(double seconds) {
+    sleep_seconds(seconds);
+    throw_if_stop_requested();
+}
+
 void paste_and_send(const std::string& text, HeldInputs& held, std::string& action_str) {
-    DesktopAutomation& facility = desktop_automation();
+    throw_if_stop_requested();
     clipboard().set_text(text);
-    sleep_seconds(0.1);
+    step_wait(0.1);
     if (os_name() == "Darwin") {
-        sleep_seconds(0.2);
+        step_wait(0.2);
+        throw_if_stop_requested();
         held.key_down("command");
-        sleep_seconds(0.1);
-        facility.press("v");
-        sleep_seconds(0.1);
+        step_wait(0.1);
+        act().press("v");
+        step_wait(0.1);
         held.key_up("command");
     } else {
-        facility.hotkey({"ctrl", "v"});
+        act().hotkey({"ctrl", "v"});
     }
     log_print("已粘贴: " + text);
-    sleep_seconds(0.5);
-    facility.press("enter");
-    sleep_seconds(0.5);
+    step_wait(0.5);
+    act().press("enter");
+    step_wait(0.5);
     log_print("已发送");
     action_str += "已发送: " + text + "\n";
 }
@@ -100,24 +115,24 @@ void paste_and_send(const std::string& text, HeldInputs& held, std::string& acti
 // Returns true when the action was one the vocabulary knows.
 bool perform_point_action(const std::string& action, const std::string& at, HeldInputs& held,
                           std::string& action_str) {
-    DesktopAutomation& facility = desktop_automation();
     if (action == "click") {
-        facility.click();
+        act().click();
         report(action_str, "已点击 " + at);
     } else if (action == "double_click") {
-        facility.double_click();
+        act().double_click();
         report(action_str, "已双击 " + at);
     } else if (action == "long_press") {
+        throw_if_stop_requested();
         held.mouse_down();
         report(action_str, "已长按 " + at);
     } else if (action == "right_click") {
-        facility.right_click();
+        act().right_click();
         report(action_str, "已右键点击 " + at);
     } else if (action == "scroll_up") {
-        facility.scroll(kScrollAmount);
+        act().scroll(kScrollAmount);
         report(action_str, "已向上滚动 " + at);
     } else if (action == "scroll_down") {
-        facility.scroll(-kScrollAmount);
+        act().scroll(-kScrollAmount);
         report(action_str, "已向下滚动 " + at);
     } else {
         return false;
@@ -159,6 +174,7 @@ Json fix_coordinates(const Json& coords) {
 
 ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
                                        std::optional<double> duration, double scale) {
+    throw_if_stop_requested();
     Json cleaned = fix_coordinates(coordinates);
     std::string action_name = action.is_string() ? action.get<std::string>() : "";
     double move_duration = duration.value_or(startup_values().move_duration);
@@ -166,14 +182,13 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
     if (action_name == "page_loading") {
         std::string action_str;
         report(action_str, "检测到页面正在加载，暂停3秒...");
-        sleep_seconds(kPageLoadingWait);
+        step_wait(kPageLoadingWait);
         report(action_str, "暂停结束，继续操作");
         return {action_str, nullptr};
     }
 
     ScreenshotSize size = screenshot_size();
     std::string text = text_to_type(type_information);
-    DesktopAutomation& facility = desktop_automation();
 
     if (action_name == "hotkey") {
         if (text.empty()) {
@@ -185,41 +200,43 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
         for (const auto& key : keys) joined += (joined.empty() ? "" : "+") + key;
         std::string message = "执行热键操作: " + joined;
         log_print(message);
-        facility.hotkey(keys);
+        act().hotkey(keys);
         return {message + "\n", nullptr};
     }
 
     std::string action_str;
     Json mapped_coordinates;
     // What the step holds down is let go however the step ends.
-    HeldInputs held(facility);
+    HeldInputs held(desktop_automation());
     if (action_name == "drag" && cleaned[0].is_array()) {
         auto [start_x, start_y] = map_coordinates(cleaned[0][0], cleaned[0][1], scale, size.width, size.height);
         if (coordinate_callback) notify_listener(start_x, start_y);
         auto [end_x, end_y] = map_coordinates(cleaned[1][0], cleaned[1][1], scale, size.width, size.height);
         if (coordinate_callback) notify_listener(end_x, end_y);
-        facility.move_to(start_x.get<double>(), start_y.get<double>(), move_duration);
+        act().move_to(start_x.get<double>(), start_y.get<double>(), move_duration);
         std::string start = point_text(start_x, start_y);
         report(action_str, "鼠标已移动到拖拽起点: " + start);
-        facility.drag_to(end_x.get<double>(), end_y.get<double>(), move_duration * kDragDurationFactor);
+        act().drag_to(end_x.get<double>(), end_y.get<double>(), move_duration * kDragDurationFactor);
         report(action_str, "已完成拖拽操作: " + start + " -> " + point_text(end_x, end_y));
         mapped_coordinates = Json::array({Json::array({start_x, start_y}), Json::array({end_x, end_y})});
     } else {
         auto [x, y] = map_coordinates(cleaned[0], cleaned[1], scale, size.width, size.height);
         std::string at = point_text(x, y);
         if (coordinate_callback && notify_listener(x, y)) log_print("已通知主窗口AI输出的坐标: " + at);
-        facility.move_to(x.get<double>(), y.get<double>(), move_duration);
+        act().move_to(x.get<double>(), y.get<double>(), move_duration);
         report(action_str, "鼠标已移动到坐标: " + at);
         mapped_coordinates = Json::array({x, y});
         if (!perform_point_action(action_name, at, held, action_str)) log_print("未知操作: " + format_value(action));
     }
 
-    sleep_seconds(0.2);
+    step_wait(0.2);
     if (!text.empty()) paste_and_send(text, held, action_str);
     // A long press holds the button through the wait and the typing; it is
     // let go here so that the return to the corner is no drag.
     if (action_name == "long_press") held.mouse_up();
-    facility.move_to(0, 0, move_duration);
+    act().move_to(0, 0, move_duration);
+    // Everything of the step has been done: a stop here only shortens the
+    // settle, and the run loop ends the run at its next step.
     sleep_seconds(1.5);
     return {action_str, mapped_coordinates};
 }

@@ -30,7 +30,10 @@ struct ActionResult {
 };
 
 // Carries out one step reply's action. duration defaults to the pointer
-// duration fixed at start-up. Failures other than the listener's are exceptions.
+// duration fixed at start-up. Failures other than the listener's are
+// exceptions. Once should_exit is set no new pointer, keyboard or clipboard
+// operation begins, and a wait or move under way ends early: the step then
+// throws StopRequested.
 ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
                                        std::optional<double> duration = std::nullopt, double scale = 1.0);
 

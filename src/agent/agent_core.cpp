@@ -7,16 +7,17 @@
 
 namespace tenvik {
 
-std::atomic<bool> should_exit{false};
-
-void signal_handler(int) { should_exit = true; }
+void signal_handler(int) { should_exit.set_in_signal_handler(); }
 
 void init_agent_core() {
     should_exit = false;
     os_name();
-    // The handler itself only sets the flag; its message is printed once per
-    // interrupt outside signal context.
-    install_interrupt_handler(signal_handler, [] { log_print("\n收到中断信号，正在优雅退出..."); });
+    // The handler itself only sets the flag. Outside signal context, once per
+    // interrupt, the waits in progress are woken and the message is printed.
+    install_interrupt_handler(signal_handler, [] {
+        should_exit.wake_waiters();
+        log_print("\n收到中断信号，正在优雅退出...");
+    });
     init_settings_at_startup();
 }
 

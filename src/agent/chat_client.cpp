@@ -11,6 +11,7 @@
 
 #include "agent/step_reply.h"
 #include "common/sleeper.h"
+#include "common/stop_flag.h"
 
 namespace tenvik {
 
@@ -164,6 +165,36 @@ std::optional<std::string> first_choice_text(const std::string& body) {
     return content->get<std::string>();
 }
 
+// curl_easy_perform, except that a stop request abandons the exchange at once:
+// the transfer is driven here, and the wait for the network is cut into short
+// polls between which the stop flag is tested.
+CURLcode perform_unless_stopped(CURL* handle) {
+    constexpr int kStopCheckMilliseconds = 20;
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+        throw std::runtime_error("无法初始化HTTP客户端");
+    }
+    // The easy handle leaves the multi handle before either is cleaned up.
+    struct Attachment {
+        CURLM* multi;
+        CURL* easy;
+        ~Attachment() { curl_multi_remove_handle(multi, easy); }
+    } attachment{multi.get(), handle};
+    for (int running = 1; running > 0;) {
+        throw_if_stop_requested();
+        CURLMcode state = curl_multi_perform(multi.get(), &running);
+        if (state == CURLM_OK && running > 0) {
+            state = curl_multi_poll(multi.get(), nullptr, 0, kStopCheckMilliseconds, nullptr);
+        }
+        if (state != CURLM_OK) throw std::runtime_error(std::string("HTTP传输失败: ") + curl_multi_strerror(state));
+    }
+    int queued = 0;
+    for (CURLMsg* message; (message = curl_multi_info_read(multi.get(), &queued)) != nullptr;) {
+        if (message->msg == CURLMSG_DONE) return message->data.result;
+    }
+    throw std::runtime_error("HTTP传输没有结果");
+}
+
 void initialise_curl_once() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -228,7 +259,7 @@ std::optional<std::string> ChatClient::complete(const Json& body) const {
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, collect_header);
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
 
-        exchange.transport = curl_easy_perform(handle);
+        exchange.transport = perform_unless_stopped(handle);
         exchange.transport_error = error_buffer;
         if (exchange.transport == CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
 
@@ -243,6 +274,7 @@ std::optional<std::string> ChatClient::complete(const Json& body) const {
             back_off = std::min(*exchange.retry_after_seconds, limits_.longest_retry_after_seconds);
         }
         sleep_seconds(back_off);
+        throw_if_stop_requested();
     }
 }
 

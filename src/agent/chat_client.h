@@ -42,7 +42,8 @@ public:
     // of the first choice's message, nullopt when that message has no text.
     // Throws std::runtime_error naming what failed (HTTP status and the
     // provider's error message where there is one; never the key), also when
-    // the reply holds no choice or is not a completion.
+    // the reply holds no choice or is not a completion. Throws StopRequested
+    // as soon as should_exit is set, during the exchange or a back-off.
     std::optional<std::string> complete(const Json& body) const;
 
 private:

@@ -1,10 +1,11 @@
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "agent/vl_model_test_doubao2.h"
 #include "common/local_time.h"
 #include "common/log_print.h"
-#include "common/sleeper.h"
 #include "common/utf8.h"
 #include "common/wall_clock.h"
 #include "platform/process_info.h"
@@ -35,7 +36,8 @@ int main() {
         std::cerr << "输入的需求不是有效的UTF-8文本（第" << valid + 1 << "个字节无效），请以UTF-8编码输入" << std::endl;
         return 1;
     }
-    sleep_seconds(3);
+    // An interrupt here does not cut the wait short: the run then stops at its first step.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
 
     std::string user_content = make_task_text(task, current_time());
     log_print("正在处理...");

@@ -77,23 +77,27 @@ std::optional<std::string> read_local_image(const std::string& image_path) {
     }
 }
 
-std::optional<std::string> get_next_element(const std::string& user_content) {
+std::optional<std::string> get_next_element(const std::string& user_content, std::string* no_reply_reason) {
+    auto no_reply = [no_reply_reason](const std::string& reason) -> std::optional<std::string> {
+        if (no_reply_reason) *no_reply_reason = reason;
+        return std::nullopt;
+    };
     reload_config();
     std::string image_path = setting_text("screenshot_config", "input_path");
     if (!path_exists(image_path)) {
         log_print("错误：图片文件不存在 -", absolute_path(image_path));
-        return std::nullopt;
+        return no_reply("图片文件不存在 - " + absolute_path(image_path));
     }
     std::optional<std::string> image_data_url = read_local_image(image_path);
     if (!image_data_url) {
         log_print("无法继续，图片读取失败");
-        return std::nullopt;
+        return no_reply("图片读取失败: " + image_path);
     }
     std::string api_key = load_api_key();
     if (api_key.empty()) {
         log_print("\n提示：配置文件中未设置API Key，跳过模型分析");
         log_print("图片已成功读取并转换，可以手动复制base64数据或保存结果");
-        return std::nullopt;
+        return no_reply("未设置API Key，跳过了模型分析");
     }
 
     log_print("\n正在初始化OpenAI客户端并调用多模态模型分析图片...");
@@ -109,7 +113,7 @@ std::optional<std::string> get_next_element(const std::string& user_content) {
     std::optional<std::string> reply = client.complete(build_chat_request(request));
     if (!reply) {
         log_print("None");
-        return std::nullopt;
+        return no_reply("模型的回复中没有文本");
     }
     log_print(*reply);
     return reply;

@@ -7,8 +7,9 @@ namespace tenvik {
 
 // Asks the vision model for the next step with the current screenshot.
 // nullopt when a soft precondition fails (no screenshot, unreadable image,
-// no API key) or the reply carries no text; other failures are exceptions.
-std::optional<std::string> get_next_element(const std::string& user_content);
+// no API key) or the reply carries no text, with the reason in
+// `no_reply_reason` when given; other failures are exceptions.
+std::optional<std::string> get_next_element(const std::string& user_content, std::string* no_reply_reason = nullptr);
 
 // "data:image/png;base64,..." of a fresh PNG encoding of the image, or nullopt
 // (after its message) when it cannot be read or encoded.

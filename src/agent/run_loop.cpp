@@ -51,10 +51,10 @@ void remove_old_marked_copies() {
     log_print("已清空label文件夹:", label_dir);
 }
 
-// max_png within what the capture takes.
+// max_png, at least 1 and at most what the capture takes.
 int longest_edge_setting() {
-    return static_cast<int>(std::clamp<long long>(setting_integer("screenshot_config", "max_png"),
-                                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<long long>(setting_integer_at_least("screenshot_config", "max_png", 1),
+                                                std::numeric_limits<int>::max()));
 }
 
 // Screen pixels back to screenshot pixels, truncated.
@@ -70,10 +70,7 @@ bool ends_the_run(const Json& whether_completed) {
     return whether_completed == Json("True") || whether_completed == Json("difficult");
 }
 
-}  // namespace
-
-std::string auto_control_computer(const std::string& user_content, std::optional<long long> max_visual_model_iterations) {
-    long long max_iterations = max_visual_model_iterations.value_or(startup_values().default_max_iterations);
+std::string run_steps(const std::string& user_content, long long max_iterations) {
     StepHistory before_output;
     std::string before_content;
     std::optional<std::string> action_str;
@@ -81,13 +78,15 @@ std::string auto_control_computer(const std::string& user_content, std::optional
     TargetMemory recent_coordinates;
     Json current_status = "未完成";
 
+    // Why the latest step that got no reply failed; it becomes the run's
+    // failure when no step of the run got a reply.
+    std::optional<std::string> last_failure;
+    bool got_reply = false;
+
     remove_old_marked_copies();
 
     for (long long i = 0; i < max_iterations; ++i) {
-        if (should_exit) {
-            log_print("检测到退出标志，停止循环...");
-            return "程序已被用户中断";
-        }
+        throw_if_stop_requested();
         log_print("\n");
         log_print("=================第", i, "次循环===============");
         double start_time = monotonic_seconds();
@@ -101,58 +100,80 @@ std::string auto_control_computer(const std::string& user_content, std::optional
             before_content = before_output.text(action_str.value_or(kNoActionYet));
         }
 
-        try {
-            auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
-                                                            setting_flag("screenshot_config", "optimize_for_speed"),
-                                                            longest_edge_setting());
-            if (!success) {
-                log_print("屏幕截图保存失败");
-                continue;
+        std::string capture_failure;
+        auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
+                                                        setting_flag("screenshot_config", "optimize_for_speed"),
+                                                        longest_edge_setting(), &capture_failure);
+        if (!success) {
+            log_print("屏幕截图保存失败");
+            last_failure = "屏幕截图保存失败: " + capture_failure;
+            continue;
+        }
+        log_print("屏幕截图已保存为", path_last_component(screenshot_setting("input_path")));
+
+        std::string no_reply_reason;
+        std::optional<std::string> reply = get_next_element(before_content + "\n" + user_content, &no_reply_reason);
+        if (!reply || reply->empty()) {
+            if (reply) {
+                next_element = std::string();
+                no_reply_reason = "模型的回复是空文本";
+            } else {
+                next_element = NoReply{};
             }
-            log_print("屏幕截图已保存为", path_last_component(screenshot_setting("input_path")));
+            log_print("错误：未收到模型响应");
+            last_failure = "未收到模型响应: " + no_reply_reason;
+            continue;
+        }
+        got_reply = true;
 
-            std::optional<std::string> reply = get_next_element(before_content + "\n" + user_content);
-            if (!reply || reply->empty()) {
-                if (reply) {
-                    next_element = std::string();
-                } else {
-                    next_element = NoReply{};
-                }
-                log_print("错误：未收到模型响应");
-                continue;
-            }
+        std::optional<Json> decoded = parse_json(*reply);
+        MathResponse step = read_step_reply(decoded);
+        next_element = *decoded;
+        current_status = step.current_status;
 
-            std::optional<Json> decoded = parse_json(*reply);
-            MathResponse step = read_step_reply(decoded);
-            next_element = *decoded;
-            current_status = step.current_status;
+        std::string elapsed = format_fixed2(monotonic_seconds() - start_time);
+        log_print("AI分析用时: " + elapsed + "秒");
+        if (ends_the_run(step.whether_completed)) return format_value(current_status);
+        log_print("下一步应该点击的元素:", step.element_info);
 
-            std::string elapsed = format_fixed2(monotonic_seconds() - start_time);
-            log_print("AI分析用时: " + elapsed + "秒");
-            if (ends_the_run(step.whether_completed)) return format_value(current_status);
-            log_print("下一步应该点击的元素:", step.element_info);
+        if (recent_coordinates.note(step.coordinates)) {
+            log_print("检测到连续3次相同坐标，清空记忆");
+            before_output.clear();
+        }
 
-            if (recent_coordinates.note(step.coordinates)) {
-                log_print("检测到连续3次相同坐标，清空记忆");
-                before_output.clear();
-            }
+        ActionResult result =
+            move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale);
+        action_str = result.action_str;
 
-            ActionResult result =
-                move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale);
-            action_str = result.action_str;
-
-            if (result.mapped_coordinates.is_array() && !result.mapped_coordinates.empty()) {
-                std::string label_file = path_join(
-                    {screenshot_setting("output_path"), "screen_label" + std::to_string(i + 1) + ".png"});
-                mark_coordinate_on_image(to_screenshot_pixels(result.mapped_coordinates, scale),
-                                         screenshot_setting("input_path"), label_file);
-            }
-        } catch (const std::exception& e) {
-            log_print("发生错误:", e.what());
-            throw;
+        if (result.mapped_coordinates.is_array() && !result.mapped_coordinates.empty()) {
+            std::string label_file =
+                path_join({screenshot_setting("output_path"), "screen_label" + std::to_string(i + 1) + ".png"});
+            mark_coordinate_on_image(to_screenshot_pixels(result.mapped_coordinates, scale),
+                                     screenshot_setting("input_path"), label_file);
         }
     }
+    // A run that never heard from the model did nothing: that is a failure, not a result.
+    if (!got_reply && last_failure) {
+        throw std::runtime_error("本次运行没有一步得到模型回复，最后一步的原因: " + *last_failure);
+    }
     return format_value(current_status);
+}
+
+}  // namespace
+
+std::string auto_control_computer(const std::string& user_content, std::optional<long long> max_visual_model_iterations) {
+    try {
+        return run_steps(user_content,
+                         max_visual_model_iterations.value_or(startup_values().default_max_iterations));
+    } catch (const StopRequested&) {
+        // At the top of a step, or inside one: nothing new was begun after the stop.
+        log_print("检测到退出标志，停止循环...");
+        return "程序已被用户中断";
+    } catch (const std::exception& e) {
+        // Every failure that ends the run is logged here once, also one before the first step.
+        log_print("发生错误:", e.what());
+        throw;
+    }
 }
 
 }  // namespace tenvik

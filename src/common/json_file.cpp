@@ -2,13 +2,20 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace tenvik {
 
 Json read_json_file(const std::string& path) {
+    // A folder opens like an empty file on some systems and would pass for bad JSON.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw std::runtime_error("无法读取 " + path + ": 这是一个文件夹，不是文件");
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("无法打开文件 " + path + ": " + std::strerror(errno));
     std::stringstream content;

@@ -1,17 +1,16 @@
 #include "common/sleeper.h"
 
-#include <chrono>
-#include <thread>
+#include "common/stop_flag.h"
 
 namespace tenvik {
 
 namespace {
 
+// A wait on the stop flag rather than a plain sleep, so that a stop never
+// waits for the rest of a pause.
 class RealSleeper : public Sleeper {
 public:
-    void sleep_seconds(double seconds) override {
-        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    }
+    void sleep_seconds(double seconds) override { should_exit.wait_for(seconds); }
 };
 
 std::shared_ptr<Sleeper>& current_sleeper() {

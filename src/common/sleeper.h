@@ -11,6 +11,8 @@ public:
     virtual void sleep_seconds(double seconds) = 0;
 };
 
+// Waits the given time, or less: the real wait ends early once should_exit is
+// set, so callers that must stop test the flag afterwards.
 void sleep_seconds(double seconds);
 
 // Replaces the process-wide sleeper; nullptr restores real waiting.

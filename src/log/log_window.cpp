@@ -127,12 +127,14 @@ void LogWindow::append_log(const QString& text, const QString& log_type) {
     if (log_count_ > max_log_lines_) trim_oldest_lines();
 }
 
-// Lines as the view lays them out: a wrapped line counts once per displayed line.
+// Whole lines of text (blocks), not the lines the view wraps them into: a
+// count of wrapped lines would fall short of the lines printed and leave the
+// document growing, with the fragment of a cut line at its top.
 void LogWindow::trim_oldest_lines() {
     const int removed = max_log_lines_ / 4;
     QTextCursor oldest(log_text_->document());
     oldest.movePosition(QTextCursor::Start);
-    oldest.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, removed);
+    oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, removed);
     oldest.removeSelectedText();
     log_count_ -= removed;
 }

@@ -1,10 +1,10 @@
 #include "platform/pointer_path.h"
 
+#include "common/stop_flag.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
 namespace tenvik {
 
@@ -25,11 +25,12 @@ ScreenPoint nearest_screen_pixel(double x, double y, int width, int height) {
 void move_along_line(ScreenPoint from, ScreenPoint to, double duration_seconds,
                      const std::function<void(ScreenPoint)>& place) {
     int steps = duration_seconds > 0 ? std::max(1, static_cast<int>(std::ceil(duration_seconds / kStepSeconds))) : 1;
-    auto step_pause = std::chrono::duration<double>(duration_seconds / steps);
+    double step_pause = duration_seconds / steps;
     for (int step = 1; step <= steps; ++step) {
         double fraction = static_cast<double>(step) / steps;
         place({to_pixel(from.x + (to.x - from.x) * fraction), to_pixel(from.y + (to.y - from.y) * fraction)});
-        if (step < steps) std::this_thread::sleep_for(step_pause);
+        // A slow move gives way to a stop request between its steps.
+        if (step < steps && should_exit.wait_for(step_pause)) throw StopRequested();
     }
 }
 

@@ -13,7 +13,8 @@ ScreenPoint nearest_screen_pixel(double x, double y, int width, int height);
 
 // Moves from `from` to `to` over the duration in straight-line steps a few
 // milliseconds apart, handing each intermediate point to `place`; the last
-// point is always `to`. A duration <= 0 is one step.
+// point is always `to`. A duration <= 0 is one step. A stop request ends the
+// move between two steps with StopRequested.
 void move_along_line(ScreenPoint from, ScreenPoint to, double duration_seconds,
                      const std::function<void(ScreenPoint)>& place);
 

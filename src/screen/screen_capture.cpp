@@ -30,12 +30,17 @@ cv::Mat screenshot_as_bgr() {
 }  // namespace
 
 std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>& save_path, bool optimize_for_speed,
-                                                int max_png) {
+                                                int max_png, std::string* failure) {
     std::string path = resolve_screen_path(save_path, "screen.png");
     std::string created = create_parent_directory(path);
     if (!created.empty() && !optimize_for_speed) log_print("创建文件夹:", created);
 
     double scale = 1.0;
+    auto failed = [&](const std::string& message) {
+        log_print(message);
+        if (failure) *failure = message;
+        return std::make_pair(false, scale);
+    };
     try {
         double start_time = 0;
         if (!optimize_for_speed) {
@@ -55,10 +60,7 @@ std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>
         std::vector<int> parameters;
         if (optimize_for_speed) parameters = {cv::IMWRITE_PNG_COMPRESSION, 1};
         bool success = cv::imwrite(path, image, parameters);
-        if (!success) {
-            log_print("保存图像失败");
-            return {false, scale};
-        }
+        if (!success) return failed("保存图像失败");
         if (!optimize_for_speed) {
             double file_size = static_cast<double>(std::filesystem::file_size(path)) / 1024;
             log_print("截屏成功！");
@@ -69,8 +71,7 @@ std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>
         }
         return {true, scale};
     } catch (const std::exception& e) {
-        log_print("截屏过程中发生错误:", e.what());
-        return {false, scale};
+        return failed("截屏过程中发生错误: " + std::string(e.what()));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "settings/api_key_store.h"
 
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "common/json_file.h"
@@ -46,14 +48,70 @@ Json* stored_key_to_blank(Json& document) {
     return &*key;
 }
 
+// The key the user typed last when the credential store could not hold it:
+// kept for this session only, in memory, never in a file. Saved on the GUI
+// thread, loaded on the run's thread.
+std::mutex session_key_mutex;
+std::optional<std::string> session_key;
+
+std::optional<std::string> key_of_this_session() {
+    std::lock_guard lock(session_key_mutex);
+    return session_key;
+}
+
+// Returns true when the session had no key of its own before.
+bool keep_for_this_session(const std::string& text) {
+    std::lock_guard lock(session_key_mutex);
+    bool first = !session_key.has_value();
+    session_key = text;
+    return first;
+}
+
+void forget_key_of_this_session() {
+    std::lock_guard lock(session_key_mutex);
+    session_key.reset();
+}
+
+// A non-empty key in the settings file that differs from the stored one: the
+// user wrote it there after the store got its key, so it is the newer.
+std::optional<std::string> newer_key_in_file(const std::string& stored_key) {
+    try {
+        std::string config_path = get_resource_file_path("config.json");
+        if (!path_exists(config_path)) return std::nullopt;
+        Json document = read_json_file(config_path);
+        std::string file_key = file_api_key(document);
+        if (file_key.empty() || file_key == stored_key) return std::nullopt;
+        return file_key;
+    } catch (const std::exception&) {
+        // Only a look: without a readable key in the file the stored one
+        // stands, and the settings load reports a broken file on its own.
+        return std::nullopt;
+    }
+}
+
+// Puts the file's newer key into the credential store; the key field's save
+// then blanks the file's copy.
+void replace_stored_key(const std::string& newer_key) {
+    CredentialOutcome replaced = write_credential(kService, kAccount, newer_key);
+    if (replaced.failed()) {
+        log_print("保存API密钥失败:", *replaced.error);
+        return;
+    }
+    log_print("配置文件中的API密钥与已存储的不同，已用它替换系统凭据存储中的旧密钥");
+}
+
 }  // namespace
 
 std::string load_api_key() {
+    if (std::optional<std::string> kept = key_of_this_session()) return *kept;
     CredentialOutcome stored = read_credential(kService, kAccount);
     if (stored.failed()) {
         log_print("加载API密钥失败:", *stored.error);
     } else if (stored.secret && !stored.secret->empty()) {
-        return *stored.secret;
+        std::optional<std::string> newer = newer_key_in_file(*stored.secret);
+        if (!newer) return *stored.secret;
+        replace_stored_key(*newer);
+        return *newer;
     }
 
     std::string config_path = "未知";
@@ -73,9 +131,14 @@ void save_api_key(const std::string& text) {
     CredentialOutcome stored = text.empty() ? remove_credential(kService, kAccount)
                                             : write_credential(kService, kAccount, text);
     if (stored.failed()) {
-        log_print("保存API密钥失败:", *stored.error);
+        // Said once, not at every keystroke, while the store keeps failing.
+        if (keep_for_this_session(text)) {
+            log_print("保存API密钥失败:", *stored.error);
+            log_print("警告：系统凭据存储无法保存API密钥，本次运行将使用内存中的密钥，程序退出后不会记住它");
+        }
         return;
     }
+    forget_key_of_this_session();
 
     std::string config_path = "未知";
     try {

@@ -1,11 +1,13 @@
 #include "settings/config.h"
 
 #include <array>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
 #include "common/json_file.h"
 #include "common/log_print.h"
+#include "common/text_form.h"
 #include "common/paths.h"
 #include "platform/desktop_automation.h"
 #include "settings/mac_app_utils.h"
@@ -48,6 +50,8 @@ Json MOUSE_CONFIG;
 namespace {
 
 StartupValues fixed_startup_values;
+
+constexpr double kLongestMoveSeconds = 10;
 
 struct SectionSlot {
     const char* name;
@@ -174,13 +178,35 @@ double setting_number(const char* section_name, const char* key) {
     return checked_setting<double>(section_name, key, &Json::is_number, "数字");
 }
 
+long long setting_integer_at_least(const char* section_name, const char* key, long long minimum) {
+    long long value = setting_integer(section_name, key);
+    if (value < minimum) {
+        throw std::runtime_error(std::string("配置文件的 ") + section_name + "." + key + " 必须是不小于" +
+                                 std::to_string(minimum) + "的整数，当前为 " + std::to_string(value));
+    }
+    return value;
+}
+
+double setting_number_between(const char* section_name, const char* key, double lowest, double highest) {
+    double value = setting_number(section_name, key);
+    if (!(value >= lowest && value <= highest)) {
+        std::ostringstream range;
+        range << lowest << "到" << highest;
+        throw std::runtime_error(std::string("配置文件的 ") + section_name + "." + key + " 必须在" + range.str() +
+                                 "之间，当前为 " + format_value(setting(section_name, key)));
+    }
+    return value;
+}
+
 void init_settings_at_startup() {
     select_sections(load_config());
     fix_mac_paths(true);
 
     // Every key is read before anything is applied, so that a bad file changes nothing.
     bool failsafe = setting_flag("mouse_config", "failsafe");
-    double move_duration = setting_number("mouse_config", "move_duration");
+    // A negative time means nothing, and a step spends up to twelve of them
+    // moving: beyond a few seconds it is a slip of the keyboard.
+    double move_duration = setting_number_between("mouse_config", "move_duration", 0, kLongestMoveSeconds);
     long long max_iterations = setting_integer("execution_config", "default_max_iterations");
     desktop_automation().set_failsafe(failsafe);
     fixed_startup_values.move_duration = move_duration;

@@ -34,6 +34,10 @@ std::string setting_text(const char* section_name, const char* key);
 bool setting_flag(const char* section_name, const char* key);
 long long setting_integer(const char* section_name, const char* key);
 double setting_number(const char* section_name, const char* key);
+// As above, and refused (with a text naming the key and the allowed range)
+// when out of range.
+long long setting_integer_at_least(const char* section_name, const char* key, long long minimum);
+double setting_number_between(const char* section_name, const char* key, double lowest, double highest);
 
 // The values fixed once at start-up.
 struct StartupValues {
@@ -43,7 +47,8 @@ struct StartupValues {
 
 // Loads the settings, announces the macOS path fix-ups, sets the fail-safe
 // switch and fixes the start-up values. Throws, as setting() does, when a
-// start-up key is missing or of the wrong kind.
+// start-up key is missing or of the wrong kind, and when `move_duration` lies
+// outside 0 to 10 seconds.
 void init_settings_at_startup();
 
 const StartupValues& startup_values();

@@ -1,11 +1,13 @@
 #include "settings/settings_writer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "common/log_print.h"
 #include "common/number_format.h"
 #include "platform/durable_replace.h"
 #include "platform/os_name.h"
@@ -102,12 +104,27 @@ void write_settings_file(const std::string& path, const Json& document) {
     std::string target = fs::is_symlink(path, error) ? fs::canonical(path).string() : path;
     std::string temporary = target + ".tmp";
     std::string text = format_settings_text(document, platform_line_end());
+
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        int reason = errno;
+        std::string failure = "无法创建临时文件 " + temporary + ": " + std::strerror(reason);
+        if (reason != EACCES && reason != EPERM) throw std::runtime_error(failure);
+        // A folder that is not ours to write in (a shared install): the file
+        // itself may still be, and a key left in it is worse than the small
+        // risk of an interrupted rewrite.
+        log_print(failure + "，改为直接改写 " + target);
+        rewrite_file_in_place_durably(target, text);
+        return;
+    }
     try {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) throw std::runtime_error("无法创建临时文件: " + temporary);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) throw std::runtime_error("无法写入临时文件: " + temporary);
+        // A full disk may show only when the buffered rest is flushed at the close.
+        auto reason = [] { return errno != 0 ? errno : EIO; };
+        int write_error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : reason();
+        if (std::fclose(file) != 0 && write_error == 0) write_error = reason();
+        if (write_error != 0) {
+            throw std::runtime_error("无法写入临时文件 " + temporary + ": " + std::strerror(write_error));
+        }
         // The rewritten file keeps the original's permissions.
         fs::file_status original = fs::status(target, error);
         if (!error) fs::permissions(temporary, original.permissions(), error);

@@ -17,7 +17,9 @@ std::string platform_line_end();
 
 // Rewrites the file with the document in the format above, atomically: the
 // text goes to a temporary file beside it, reaches the disk and then replaces
-// the original in one rename. On failure (thrown) the original is untouched.
+// the original in one rename. On failure (thrown, with the system's reason)
+// the original is untouched. When the folder refuses the temporary file, the
+// file is rewritten in place instead, and the log says so.
 void write_settings_file(const std::string& path, const Json& document);
 
 }  // namespace tenvik

@@ -10,6 +10,7 @@
 #include "agent/action_executor.h"
 #include "common/number_format.h"
 #include "common/sleeper.h"
+#include "common/stop_flag.h"
 #include "platform/clipboard.h"
 #include "platform/desktop_automation.h"
 #include "platform/os_name.h"
@@ -37,6 +38,7 @@ protected:
         saved_screenshot_config_ = SCREENSHOT_CONFIG;
         SCREENSHOT_CONFIG = Json{{"input_path", screenshot_path_}};
         set_os_name("Linux");
+        should_exit = false;
         start_new_record();
         set_coordinate_callback([this](double x, double y) {
             record_->add("listener(" + format_real(x) + ", " + format_real(y) + ")");
@@ -49,7 +51,8 @@ protected:
         automation_ = std::make_shared<testing::RecordingAutomation>(record_);
         set_desktop_automation(automation_);
         set_clipboard(std::make_shared<testing::RecordingClipboard>(record_));
-        set_sleeper(std::make_shared<testing::RecordingSleeper>(record_));
+        sleeper_ = std::make_shared<testing::RecordingSleeper>(record_);
+        set_sleeper(sleeper_);
     }
 
     void TearDown() override {
@@ -58,6 +61,7 @@ protected:
         set_clipboard(nullptr);
         set_sleeper(nullptr);
         SCREENSHOT_CONFIG = saved_screenshot_config_;
+        should_exit = false;
     }
 
     Lines recorded() { return record_->lines(); }
@@ -68,6 +72,7 @@ protected:
     CoutCapture output_;
     std::shared_ptr<testing::OperationRecord> record_ = std::make_shared<testing::OperationRecord>(&output_);
     std::shared_ptr<testing::RecordingAutomation> automation_;
+    std::shared_ptr<testing::RecordingSleeper> sleeper_;
 };
 
 const Lines kReturnToCorner = {"sleep(0.2)", "move_to(0.0, 0.0, 0.1)", "sleep(1.5)"};
@@ -438,6 +443,50 @@ TEST_F(ActionExecutorTest, FailingFacilityOperationLeavesTheStep) {
     Lines lines = recorded();
     EXPECT_EQ(lines.back(), "click()");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "clipboard(hello)"), 0);
+}
+
+// A stop pressed during a wait of the step: what was under way has ended, and
+// no further pointer, keyboard or clipboard operation begins. Only the last
+// wait, the settle after the return to the corner, lets the step end normally.
+TEST_F(ActionExecutorTest, AStopDuringAWaitEndsTheStepBeforeItsNextOperation) {
+    const Lines whole_step = {"move_to(960.0, 540.0, 0.1)", "log: 鼠标已移动到坐标: (960.0, 540.0)", "click()",
+                              "log: 已点击 (960.0, 540.0)", "sleep(0.2)", "clipboard(hello)", "sleep(0.1)",
+                              "hotkey(ctrl, v)", "log: 已粘贴: hello", "sleep(0.5)", "press(enter)", "sleep(0.5)",
+                              "log: 已发送", "move_to(0.0, 0.0, 0.1)", "sleep(1.5)"};
+    set_coordinate_callback({});
+    for (int wait = 1; wait <= 5; ++wait) {
+        should_exit = false;
+        start_new_record();
+        sleeper_->stop_during_wait(wait);
+        bool last_wait = wait == 5;
+        if (last_wait) {
+            EXPECT_NO_THROW(move_mouse_to_coordinates(Json::array({500, 500}), "click", "hello", 0.1, kScale));
+        } else {
+            EXPECT_THROW(move_mouse_to_coordinates(Json::array({500, 500}), "click", "hello", 0.1, kScale),
+                         StopRequested)
+                << "wait " << wait;
+        }
+        Lines lines = recorded();
+        auto nth_wait = whole_step.begin();
+        for (int seen = 0; seen < wait; ++nth_wait) seen += nth_wait->starts_with("sleep(");
+        EXPECT_EQ(lines, Lines(whole_step.begin(), nth_wait)) << "wait " << wait;
+    }
+}
+
+TEST_F(ActionExecutorTest, AStopBeforeTheStepLetsNothingHappen) {
+    should_exit = true;
+    for (const char* action : {"click", "drag", "hotkey", "page_loading"}) {
+        start_new_record();
+        EXPECT_THROW(move_mouse_to_coordinates(Json::array({500, 500}), action, "ctrl c", 0.1, kScale), StopRequested)
+            << action;
+        EXPECT_EQ(recorded(), Lines()) << action;
+    }
+}
+
+TEST_F(ActionExecutorTest, AStopDuringThePageLoadingWaitEndsTheStep) {
+    sleeper_->stop_during_wait(1);
+    EXPECT_THROW(move_mouse_to_coordinates(Json::array({0, 0}), "page_loading", "", 0.1, kScale), StopRequested);
+    EXPECT_EQ(recorded(), Lines({"log: 检测到页面正在加载，暂停3秒...", "sleep(3.0)"}));
 }
 
 }  // namespace

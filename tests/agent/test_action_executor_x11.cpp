@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <opencv2/imgcodecs.hpp>
 
 #include "agent/action_executor.h"
 #include "common/sleeper.h"
+#include "common/stop_flag.h"
 #include "platform/clipboard.h"
 #include "platform/desktop_automation.h"
 #include "platform/os_name.h"
@@ -232,6 +235,48 @@ TEST_F(RealInputTest, AFailSafeDuringALongPressLeavesTheButtonUp) {
         EXPECT_EQ(probe_->lines(), Lines({"press 1 320 540", "release 1 1279 0"}));
         EXPECT_FALSE(testing::left_button_held());
         user_moves_pointer_to(600, 300);
+    }
+}
+
+// A move or drag over a long duration ends early once a stop is requested, and
+// a drag lets go of the button where it stopped.
+TEST_F(RealInputTest, ASlowMoveOrDragGivesWayToAStop) {
+    struct Case {
+        const char* name;
+        Json coordinates;
+        const char* action;
+        double duration;
+        const char* stop_after_probe_line;  // "" to stop while the first move is under way
+    };
+    const Case cases[] = {
+        {"move", kTarget, "click", 10, ""},
+        {"drag", Json::parse("[[100, 100], [500, 500]]"), "drag", 1, "press 1 128 72"},
+    };
+    for (const Case& c : cases) {
+        should_exit = false;
+        probe_->clear();
+        user_moves_pointer_to(600, 300);
+        std::jthread stopper([&] {
+            if (*c.stop_after_probe_line) {
+                probe_->wait_for(c.stop_after_probe_line, 30);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            should_exit = true;
+        });
+        EXPECT_THROW(move_mouse_to_coordinates(c.coordinates, c.action, "", c.duration, kScale), StopRequested)
+            << c.name;
+        stopper.join();
+        should_exit = false;
+        // Nothing was clicked, and a drag's button is up again, short of the end.
+        desktop_automation().press("x");
+        ASSERT_TRUE(probe_->wait_for("keyup x")) << c.name;
+        Lines lines = probe_->lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("press"); }),
+                  std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("release"); }))
+            << c.name;
+        EXPECT_EQ(count("release 1 640 360"), 0) << c.name;
+        EXPECT_EQ(count("press 1 320 540"), 0) << c.name;
     }
 }
 

@@ -1,11 +1,14 @@
 // ctest-labels: net
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "agent/chat_client.h"
 #include "common/sleeper.h"
+#include "common/stop_flag.h"
 #include "support/fake_chat_server.h"
 #include "support/test_keys.h"
 
@@ -16,8 +19,13 @@ using testing::kCredentialKey;
 
 class RecordingSleeper : public Sleeper {
 public:
-    void sleep_seconds(double seconds) override { waits.push_back(seconds); }
+    void sleep_seconds(double seconds) override {
+        waits.push_back(seconds);
+        if (stop_on_wait) should_exit = true;
+    }
     std::vector<double> waits;
+    // Sets should_exit during every wait, like a stop pressed then.
+    bool stop_on_wait = false;
 };
 
 class ChatClientTest : public ::testing::Test {
@@ -137,6 +145,45 @@ TEST_F(ChatClientTest, NoServerIsAConnectionFailure) {
 
 TEST(ChatClient, RefusesAKeyThatWouldBreakTheHeader) {
     EXPECT_THROW(ChatClient("sk-abc\r\nX-Injected: 1", "http://127.0.0.1:9"), std::runtime_error);
+}
+
+// A stop abandons the exchange under way, without waiting for the reply, and
+// a back-off between retries.
+TEST_F(ChatClientTest, AStopAbandonsTheRequestInFlightOrTheBackOff) {
+    struct Case {
+        const char* name;
+        Json script;
+        bool stop_in_back_off;
+    };
+    const Case cases[] = {
+        {"slow reply", Json::array({{{"delay", 60}, {"content", "late"}}}), false},
+        {"back-off", Json::array({{{"status", 503}, {"error", "busy"}}, {{"content", "ok"}}}), true},
+    };
+    for (const Case& c : cases) {
+        should_exit = false;
+        sleeper->stop_on_wait = c.stop_in_back_off;
+        testing::FakeChatServer server(c.script);
+        ChatClient client(kCredentialKey, server.base_url());
+        std::jthread stopper;
+        if (!c.stop_in_back_off) {
+            stopper = std::jthread([&] {
+                while (server.request_count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                should_exit = true;
+            });
+        }
+        EXPECT_THROW(client.complete(Json::object()), StopRequested) << c.name;
+        if (stopper.joinable()) stopper.join();
+        EXPECT_EQ(server.request_meta().size(), 1u) << c.name;
+    }
+    should_exit = false;
+}
+
+TEST_F(ChatClientTest, AStopBeforeTheRequestSendsNothing) {
+    testing::FakeChatServer server(Json::array({{{"content", "ok"}}}));
+    should_exit = true;
+    EXPECT_THROW(ChatClient(kCredentialKey, server.base_url()).complete(Json::object()), StopRequested);
+    should_exit = false;
+    EXPECT_TRUE(server.request_meta().empty());
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // ctest-labels: net
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agent/agent_core.h"
@@ -69,19 +72,14 @@ private:
     int calls_ = 0;
 };
 
-// Sets the stop flag at the first wait, i.e. while the first step is still acting.
-class StopAtFirstWait : public Sleeper {
-public:
-    void sleep_seconds(double) override { should_exit = true; }
-};
-
 class RunLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         set_os_name("Linux");
         record_ = std::make_shared<OperationRecord>();
         set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record_, screen_image(1920, 1080)));
-        set_sleeper(std::make_shared<testing::RecordingSleeper>(record_));
+        sleeper_ = std::make_shared<testing::RecordingSleeper>(record_);
+        set_sleeper(sleeper_);
         set_clipboard(std::make_shared<testing::RecordingClipboard>(record_));
         should_exit = false;
     }
@@ -93,12 +91,14 @@ protected:
         should_exit = false;
     }
 
-    // Writes the settings and the prompt file for a server with this script and loads them.
-    void serve(const Json& script) {
+    // Writes the settings (changed by `adjust`) and the prompt file for a
+    // server with this script and loads them.
+    void serve(const Json& script, const std::function<void(Json&)>& adjust = {}) {
         server_ = std::make_unique<testing::FakeChatServer>(script);
         Json config = DEFAULT_CONFIG;
         config["api_config"]["api_key"] = "sk-tenvik-run-loop-test";
         config["api_config"]["base_url"] = server_->base_url();
+        if (adjust) adjust(config);
         testing::write_file(directory_.file("config.json"), config.dump(4));
         testing::write_file(directory_.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
         init_settings_at_startup();
@@ -109,16 +109,23 @@ protected:
         return fs::exists(directory_.path() / "imgs/screen_label.png" / ("screen_label" + std::to_string(number) + ".png"));
     }
 
-    int count_lines(const std::string& line) const {
+    int count_lines(const std::string& line, std::size_t since = 0) const {
         int count = 0;
-        for (const std::string& logged : output_.lines()) count += logged == line;
+        for (const std::string& logged : lines_since(since)) count += logged == line;
         return count;
+    }
+
+    // The lines logged after the first `since` ones.
+    std::vector<std::string> lines_since(std::size_t since) const {
+        std::vector<std::string> lines = output_.lines();
+        return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(since, lines.size())), lines.end()};
     }
 
     testing::TemporaryDirectory directory_;
     testing::WorkingDirectory working_directory_{directory_.path()};
     testing::CoutCapture output_;
     std::shared_ptr<OperationRecord> record_;
+    std::shared_ptr<testing::RecordingSleeper> sleeper_;
     std::unique_ptr<testing::FakeChatServer> server_;
 };
 
@@ -262,14 +269,108 @@ TEST_F(RunLoopTest, StepLimitEndsWithTheLatestStatus) {
     EXPECT_EQ(server_->user_texts().size(), 1u);
 }
 
-TEST_F(RunLoopTest, AStopDuringAStepLetsItFinishThenEndsTheRun) {
-    set_sleeper(std::make_shared<StopAtFirstWait>());
-    serve(Json::array({answer(reply("继续", "False", Json::array({500, 500})))}));
+TEST_F(RunLoopTest, AStopDuringAStepEndsItBeforeItsNextOperationAndThenTheRun) {
+    sleeper_->stop_during_wait(1);  // the wait right after the click
+    serve(Json::array({answer(reply("继续", "False", Json::array({500, 500}), "click", "hello"))}));
 
     EXPECT_EQ(auto_control_computer(kTask), "程序已被用户中断");
     EXPECT_EQ(server_->user_texts().size(), 1u);
-    EXPECT_TRUE(marked_copy_exists(1));
+    std::vector<std::string> operations = record_->lines();
+    ASSERT_FALSE(operations.empty());
+    EXPECT_EQ(operations.back(), "sleep(0.2)");  // no paste, no return to the corner
+    EXPECT_FALSE(marked_copy_exists(1));
     EXPECT_EQ(output_.lines().back(), "检测到退出标志，停止循环...");
+    EXPECT_EQ(count_lines("检测到退出标志，停止循环..."), 1);
+}
+
+TEST_F(RunLoopTest, AStopDuringTheModelQueryAbandonsItAndNothingIsDone) {
+    Json slow = answer(reply("继续", "False", Json::array({500, 500})));
+    slow["delay"] = 60;
+    serve(Json::array({slow}));
+    std::jthread stopper([&] {
+        while (server_->request_count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        should_exit = true;
+    });
+
+    EXPECT_EQ(auto_control_computer(kTask), "程序已被用户中断");
+    stopper.join();
+    for (const std::string& operation : record_->lines())
+        EXPECT_TRUE(operation == "screenshot()" || operation.starts_with("set_failsafe(")) << operation;
+    EXPECT_EQ(count_lines("检测到退出标志，停止循环..."), 1);
+    for (const std::string& line : output_.lines()) EXPECT_FALSE(line.starts_with("发生错误")) << line;
+}
+
+// A run whose steps all failed before the model answered did nothing: it ends
+// with the failure of its last step, logged once.
+TEST_F(RunLoopTest, ARunWithoutAnyModelReplyFailsWithTheReasonOfItsLastStep) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> adjust;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no key", [](Json& config) { config["api_config"]["api_key"] = ""; }, "未收到模型响应: 未设置API Key"},
+        {"no image writer", [](Json& config) { config["screenshot_config"]["input_path"] = "imgs/screen.xyz"; },
+         "屏幕截图保存失败: 截屏过程中发生错误: "},
+    };
+    for (const Case& c : cases) {
+        serve(Json::array({done()}), c.adjust);
+        std::size_t before = output_.lines().size();
+        try {
+            auto_control_computer(kTask, 3);
+            ADD_FAILURE() << c.name << ": the run ended as if it had done something";
+        } catch (const std::runtime_error& e) {
+            std::string failure = e.what();
+            EXPECT_TRUE(failure.starts_with("本次运行没有一步得到模型回复，最后一步的原因: " + c.reason)) << failure;
+            // OpenCV's texts end in a line feed of their own.
+            EXPECT_TRUE(output_.text().ends_with("发生错误: " + failure + "\n")) << c.name;
+        }
+        EXPECT_EQ(count_lines("屏幕截图保存失败", before) + count_lines("错误：未收到模型响应", before), 3) << c.name;
+        EXPECT_TRUE(server_->user_texts().empty()) << c.name;
+    }
+}
+
+TEST_F(RunLoopTest, ALongestScreenshotEdgeBelowOneIsRefusedNamingTheKey) {
+    for (int max_png : {0, -5}) {
+        serve(Json::array({done()}), [&](Json& config) { config["screenshot_config"]["max_png"] = max_png; });
+        std::size_t before = output_.lines().size();
+        EXPECT_THROW(auto_control_computer(kTask), std::runtime_error);
+        EXPECT_EQ(output_.lines().back(), "发生错误: 配置文件的 screenshot_config.max_png 必须是不小于1的整数，当前为 " +
+                                              std::to_string(max_png));
+        EXPECT_EQ(count_lines("屏幕截图保存失败", before), 0);
+    }
+    serve(Json::array({done()}), [](Json& config) { config["screenshot_config"]["max_png"] = 1; });
+    EXPECT_EQ(auto_control_computer(kTask), "任务完成");
+}
+
+// Every failure that ends a run is in the log once, also one before the first step.
+TEST_F(RunLoopTest, EveryFailureThatEndsARunIsLoggedOnce) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"marked copies folder is a file",
+         [&] { testing::write_file(directory_.path() / "imgs/screen_label.png", "not a folder"); },
+         "发生错误: filesystem error: directory iterator cannot open directory: Not a directory [imgs/screen_label.png]"},
+        {"no output_path", [] { SCREENSHOT_CONFIG.erase("output_path"); },
+         "发生错误: 配置文件的 screenshot_config 缺少键 output_path"},
+        {"reply that cannot be read", [] {}, "发生错误: "},
+    };
+    for (const Case& c : cases) {
+        serve(Json::array({answer_text("no json here")}));
+        std::size_t before = output_.lines().size();
+        c.arrange();
+        EXPECT_THROW(auto_control_computer(kTask), std::exception) << c.name;
+        std::vector<std::string> lines = lines_since(before);
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_TRUE(lines.back().starts_with(c.logged)) << c.name << ": " << lines.back();
+        int failure_lines = 0;
+        for (const std::string& line : lines) failure_lines += line.starts_with("发生错误: ");
+        EXPECT_EQ(failure_lines, 1) << c.name;
+        fs::remove_all(directory_.path() / "imgs/screen_label.png");
+    }
 }
 
 TEST_F(RunLoopTest, AReplyThatCannotBeReadEndsTheRunWithTheFailure) {

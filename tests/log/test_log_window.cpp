@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QTextEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cstdlib>
@@ -48,8 +49,9 @@ private slots:
     void window_has_its_texts_fonts_and_style_sheets();
     void printed_text_is_assembled_into_lines();
     void log_types_choose_colour_and_form();
-    void trimming_removes_the_oldest_displayed_lines_data();
-    void trimming_removes_the_oldest_displayed_lines();
+    void trimming_removes_the_oldest_whole_lines_data();
+    void trimming_removes_the_oldest_whole_lines();
+    void long_lines_cannot_outgrow_the_line_limit();
     void clearing_leaves_only_the_clearing_note();
     void saving_twice_keeps_the_first_confirmation_only();
     void saving_into_an_unwritable_place_shows_the_failure_in_red();
@@ -165,13 +167,15 @@ void LogWindowTest::log_types_choose_colour_and_form() {
     }
 }
 
-void LogWindowTest::trimming_removes_the_oldest_displayed_lines_data() {
+void LogWindowTest::trimming_removes_the_oldest_whole_lines_data() {
     QTest::addColumn<bool>("first_line_wraps");
     QTest::newRow("short lines") << false;
     QTest::newRow("first printed line wraps") << true;
 }
 
-void LogWindowTest::trimming_removes_the_oldest_displayed_lines() {
+// A wrapped line is one line: trimming takes whole lines of text, however
+// the view lays them out.
+void LogWindowTest::trimming_removes_the_oldest_whole_lines() {
     QFETCH(bool, first_line_wraps);
     LogWindow window;
     window.show();
@@ -183,17 +187,33 @@ void LogWindowTest::trimming_removes_the_oldest_displayed_lines() {
     for (int number = first_numbered; number < 1000; ++number) tenvik::log_print("line", number);
     QCOMPARE(window.log_count(), 1000);
     QCOMPARE(view_lines(window).size(), 1000);
-
-    const int wrapped_lines =
-        first_line_wraps ? window.log_text()->document()->findBlockByNumber(1).layout()->lineCount() : 0;
-    if (first_line_wraps) QVERIFY(wrapped_lines > 1);
+    if (first_line_wraps) QVERIFY(window.log_text()->document()->findBlockByNumber(1).layout()->lineCount() > 1);
 
     tenvik::log_print("line", 1000);
     QCOMPARE(window.log_count(), 751);
-    // 250 displayed lines went: the start line, the wrapped line's displayed lines, and numbered lines.
-    const int first_kept = first_line_wraps ? 250 - wrapped_lines + 1 : 250;
-    QCOMPARE(view_lines(window).first(), QStringLiteral("line %1").arg(first_kept));
+    // 250 lines went: the start line and the printed lines before line 250.
+    QCOMPARE(view_lines(window).size(), 751);
+    QCOMPARE(view_lines(window).first(), QStringLiteral("line 250"));
     QCOMPARE(view_lines(window).last(), QStringLiteral("line 1000"));
+}
+
+// Model replies are long: 10 000 lines of some 310 characters, each wrapping
+// over several displayed lines, leave no more than the limit in the view, and
+// the first line kept is whole.
+void LogWindowTest::long_lines_cannot_outgrow_the_line_limit() {
+    LogWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::string filler(300, 'x');
+    for (int number = 1; number <= 10000; ++number) tenvik::log_print(number, filler);
+
+    const QStringList lines = view_lines(window);
+    QVERIFY2(lines.size() <= window.max_log_lines(), qPrintable(QString::number(lines.size())));
+    QCOMPARE(window.log_text()->document()->blockCount(), lines.size() + 1);
+    QCOMPARE(lines.size(), window.log_count());
+    const QString whole_line = QStringLiteral("^\\d+ x{300}$");
+    QVERIFY2(QRegularExpression(whole_line).match(lines.first()).hasMatch(), qPrintable(lines.first().left(40)));
+    QCOMPARE(lines.last(), QStringLiteral("10000 ") + QString::fromStdString(filler));
 }
 
 void LogWindowTest::clearing_leaves_only_the_clearing_note() {

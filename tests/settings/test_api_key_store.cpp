@@ -27,17 +27,39 @@ std::string settings_with_key(const std::string& key) {
 
 class ApiKeyStoreTest : public ::testing::Test {
 protected:
+    // A successful save also drops a key that an earlier test without a
+    // keyring left in this process's memory.
+    void SetUp() override { save_api_key(""); }
+
     testing::KeyringSession keyring;
     testing::TemporaryDirectory directory;
     testing::WorkingDirectory working{directory.path()};
 };
 
-TEST_F(ApiKeyStoreTest, TheCredentialEntryWinsAndTheFileIsNotRead) {
-    testing::write_file("config.json", settings_with_key(kFileKey));
+TEST_F(ApiKeyStoreTest, TheCredentialEntryWinsOverTheSameKeyInTheFile) {
+    testing::write_file("config.json", settings_with_key(kCredentialKey));
     ASSERT_FALSE(write_credential("tenvik", "api_key", kCredentialKey).failed());
     testing::CoutCapture output;
     EXPECT_TRUE(load_api_key() == kCredentialKey);
     EXPECT_EQ(output.text(), "");
+}
+
+// A key written into the file by hand after the store got its key is the
+// user's latest word: it replaces the stored key, and the key field's save at
+// start-up then blanks the file.
+TEST_F(ApiKeyStoreTest, ADifferentKeyInTheFileReplacesTheStoredOne) {
+    testing::write_file("config.json", settings_with_key(kFileKey));
+    ASSERT_FALSE(write_credential("tenvik", "api_key", kCredentialKey).failed());
+    testing::CoutCapture output;
+    std::string loaded = load_api_key();
+    EXPECT_TRUE(loaded == kFileKey);
+    EXPECT_TRUE(read_credential("tenvik", "api_key").secret == std::string(kFileKey));
+    save_api_key(loaded);
+    EXPECT_EQ(output.lines(), (std::vector<std::string>{"配置文件中的API密钥与已存储的不同，已用它替换系统凭据存储中的旧密钥",
+                                                        "尝试保存配置文件: config.json"}));
+    EXPECT_EQ(testing::read_file("config.json").find(kFileKey), std::string::npos);
+    EXPECT_TRUE(load_api_key() == kFileKey);
+    EXPECT_EQ(output.text().find("sk-tenvik-test"), std::string::npos);
 }
 
 TEST_F(ApiKeyStoreTest, FirstStartMovesTheFileKeyIntoTheCredentialStore) {
@@ -130,7 +152,9 @@ TEST_F(ApiKeyStoreTest, UnreadableSettingsFilesGiveTheFailureLinesWithoutTheKey)
     }
 }
 
-TEST(ApiKeyStoreWithoutKeyring, LoadAndSaveFailFastWithTheirMessages) {
+// Without a credential store the key typed last is kept in memory for the
+// session and used; it is never written to a file, and the warning is said once.
+TEST(ApiKeyStoreWithoutKeyring, TheTypedKeyIsKeptInMemoryWithOneWarning) {
     testing::TemporaryDirectory directory;
     testing::WorkingDirectory working(directory.path());
     testing::write_file("config.json", settings_with_key(kFileKey));
@@ -139,16 +163,28 @@ TEST(ApiKeyStoreWithoutKeyring, LoadAndSaveFailFastWithTheirMessages) {
     testing::CoutCapture output;
     auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(load_api_key() == kFileKey);
-    save_api_key(kCredentialKey);
+    const std::string typed = kCredentialKey;
+    for (std::size_t length = 1; length <= typed.size(); ++length) save_api_key(typed.substr(0, length));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     std::vector<std::string> lines = output.lines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_TRUE(lines[0].starts_with("加载API密钥失败: 无法访问系统钥匙环: ")) << lines[0];
     EXPECT_EQ(lines[1], "尝试加载配置文件: config.json");
     EXPECT_TRUE(lines[2].starts_with("保存API密钥失败: 无法访问系统钥匙环: ")) << lines[2];
-    // A refused credential store leaves the settings file alone.
+    EXPECT_EQ(lines[3], "警告：系统凭据存储无法保存API密钥，本次运行将使用内存中的密钥，程序退出后不会记住它");
+
+    // The model query's load gets the typed key, without asking the store again.
+    EXPECT_TRUE(load_api_key() == typed);
+    EXPECT_EQ(output.lines().size(), 4u);
+    // A refused credential store leaves the settings file alone, and no file holds the typed key.
     EXPECT_EQ(testing::read_file("config.json"), before);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path()))
+        EXPECT_EQ(testing::read_file(entry.path()).find(typed), std::string::npos) << entry.path();
     EXPECT_EQ(output.text().find("sk-tenvik-test"), std::string::npos);
+
+    // Clearing the field is remembered the same way.
+    save_api_key("");
+    EXPECT_EQ(load_api_key(), "");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // ctest-labels: unit
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/desktop_automation.h"
 #include "platform/os_name.h"
+#include "common/text_form.h"
 #include "settings/config.h"
 #include "settings/mac_app_utils.h"
 #include "support/output_capture.h"
@@ -189,6 +191,41 @@ TEST_F(Settings, MissingOrWrongStartUpKeyStopsWithItsName) {
     }
     // Nothing is applied from a file that cannot start the program.
     EXPECT_TRUE(recorder_->failsafe_calls.empty());
+}
+
+TEST_F(Settings, MoveDurationOutsideZeroToTenSecondsStopsNamingTheKey) {
+    struct Case {
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {{"0", true},      {"10", true},      {"10.0", true},   {"2.5", true},
+                          {"-0.1", false},  {"10.001", false}, {"1e9", false},   {"-1e300", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        write_config(std::string(R"({"mouse_config": {"failsafe": false, "move_duration": )") + c.value + "}}");
+        testing::CoutCapture output;
+        if (c.accepted) {
+            EXPECT_NO_THROW(init_settings_at_startup());
+            EXPECT_EQ(startup_values().move_duration, std::stod(c.value));
+            continue;
+        }
+        try {
+            init_settings_at_startup();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("配置文件的 mouse_config.move_duration 必须在0到10之间，当前为 ") +
+                                                 format_value(Json::parse(c.value)));
+        }
+    }
+}
+
+TEST_F(Settings, ASettingsFileThatIsAFolderIsReportedAsSuch) {
+    std::filesystem::create_directory(directory_.path() / "config.json");
+    testing::CoutCapture output;
+    reload_config();
+    expect_all_defaults();
+    EXPECT_EQ(output.lines(),
+              std::vector<std::string>{"加载配置文件失败: 无法读取 config.json: 这是一个文件夹，不是文件"});
 }
 
 struct LookupCase {

@@ -14,21 +14,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "platform/credential_store.h"
 #include "platform/desktop_automation.h"
 #include "settings/config.h"
 #include "support/child_process.h"
 #include "support/fake_chat_server.h"
 #include "support/input_probe.h"
 #include "support/keyring_session.h"
+#include "support/program_run.h"
 #include "support/scoped_directory.h"
+#include "support/scoped_environment.h"
 #include "support/test_keys.h"
 #include "support/virtual_display.h"
+#include "support/x11_window.h"
 
 namespace tenvik {
 namespace {
@@ -48,6 +53,7 @@ const Spot kKeyField{210, 95};
 const Spot kTaskBox{260, 185};
 const Spot kStartButton{135, 285};
 const Spot kStartButtonFace{60, 285};
+const Spot kStopButton{385, 285};
 // The inside of the status line, below its border.
 const int kStatusTop = 340;
 const int kStatusBottom = 374;
@@ -171,34 +177,34 @@ Json step(const std::string& status, const std::string& completed, const Json& c
 
 class ControlAppEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The first answer waits, so that the running state can be seen.
-        Json first = step("正在点击测试窗口", "False", Json::array({750, 800}));
-        first["delay"] = 2;
-        Json failing{{"status", 401}, {"error", "鉴权失败(测试)"}};
-        server_ = std::make_unique<testing::FakeChatServer>(
-            Json::array({first, step("已点击测试窗口", "True", Json::array({0, 0})), failing}));
+    void SetUp() override { probe_ = std::make_unique<testing::InputProbe>(); }
 
+    // Starts control_app in a working folder of its own, against a model
+    // service answering from the script, with a private keyring or none; the
+    // settings are the defaults changed by `adjust`.
+    void launch(const Json& script, bool with_keyring, const std::function<void(Json&)>& adjust = {}) {
+        if (with_keyring) {
+            if (!keyring_) keyring_.emplace();
+        } else {
+            no_keyring_.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        }
+        server_ = std::make_unique<testing::FakeChatServer>(script);
         Json config = DEFAULT_CONFIG;
         config["api_config"]["base_url"] = server_->base_url();
+        if (adjust) adjust(config);
         testing::write_file(work_.file("config.json"), config.dump(4));
         testing::write_file(work_.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
         fs::create_directories(work_.path() / "imgs");
 
-        probe_ = std::make_unique<testing::InputProbe>();
         const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
         std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
-        {
-            testing::WorkingDirectory inside(work_.path());
-            app_ = testing::start_process({program});
-        }
+        app_ = std::make_unique<testing::ProgramRun>(std::vector<std::string>{program}, work_.path().string());
         ASSERT_TRUE(wait_until([&] { return !(window_ = find_window(kTitle)).empty(); }, 30)) << "no control window";
         ASSERT_TRUE(wait_until([&] { return !(log_window_ = find_window(kLogTitle)).empty(); }, 30)) << "no log console";
         automation_ = make_native_desktop_automation();
-    }
-
-    void TearDown() override {
-        if (app_ > 0) testing::stop_process(app_);
+        // The window is mapped before it has painted its contents: wait for them.
+        ASSERT_TRUE(wait_for_state([](const ShownState& s) { return s.style == "blue" && s.start_enabled; }, 20))
+            << "the window did not show its ready state";
     }
 
     ShownState state() { return read_state(automation_->screenshot(), window_geometry(window_)); }
@@ -214,12 +220,52 @@ protected:
         save_png(automation_->screenshot(), window_geometry(window), name);
     }
 
+    // What the runs printed, saved by the log console's own button.
+    std::string saved_log() {
+        fs::path log_file = work_.path() / "tenvik_log.txt";
+        fs::remove(log_file);
+        click(log_window_, kSaveButton);
+        EXPECT_TRUE(wait_until([&] { return fs::exists(log_file) && fs::file_size(log_file) > 0; }, 10));
+        return fs::exists(log_file) ? testing::read_file(log_file) : "";
+    }
+
+    // Every file of the working folder that holds the text.
+    std::vector<std::string> files_holding(const std::string& text) {
+        std::vector<std::string> holding;
+        for (const auto& entry : fs::recursive_directory_iterator(work_.path())) {
+            if (entry.is_regular_file() && testing::read_file(entry.path()).find(text) != std::string::npos)
+                holding.push_back(entry.path().string());
+        }
+        return holding;
+    }
+
+    // A run whose model reply, a click on the probe window, is due only long
+    // after the test stops it; returns once the request has been sent.
+    void start_run_with_a_slow_reply() {
+        Json slow = step("正在点击测试窗口", "False", Json::array({750, 800}));
+        slow["delay"] = 40;
+        launch(Json::array({slow}), true);
+        if (HasFatalFailure()) return;
+        type_into(window_, kKeyField, testing::kCredentialKey);
+        type_into(window_, kTaskBox, "click the test window");
+        click(window_, kStartButton);
+        ASSERT_TRUE(wait_until([&] { return server_->request_count() == 1; }, 30)) << "no request";
+    }
+
+    std::vector<std::string> presses() {
+        std::vector<std::string> found;
+        for (const std::string& line : probe_->lines())
+            if (line.starts_with("press ")) found.push_back(line);
+        return found;
+    }
+
     testing::VirtualDisplay display_{1920, 1080};
-    testing::KeyringSession keyring_;
+    std::optional<testing::KeyringSession> keyring_;
+    std::optional<testing::EnvironmentOverride> no_keyring_;
     testing::TemporaryDirectory work_;
     std::unique_ptr<testing::FakeChatServer> server_;
     std::unique_ptr<testing::InputProbe> probe_;
-    pid_t app_ = -1;
+    std::unique_ptr<testing::ProgramRun> app_;
     std::string window_;
     std::string log_window_;
     std::shared_ptr<DesktopAutomation> automation_;
@@ -230,9 +276,12 @@ bool completed(const ShownState& s) { return s.style == "blue" && s.start_enable
 bool failed(const ShownState& s) { return s.style == "red" && s.start_enabled && !s.green_emoji; }
 
 TEST_F(ControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTargetThenAFailedRequestShowsTheError) {
-    // The window is mapped before it has painted its contents: wait for them.
-    ASSERT_TRUE(wait_for_state([](const ShownState& s) { return s.style == "blue" && s.start_enabled; }, 20))
-        << "the window did not show its ready state";
+    // The first answer waits, so that the running state can be seen.
+    Json first = step("正在点击测试窗口", "False", Json::array({750, 800}));
+    first["delay"] = 2;
+    Json failing{{"status", 401}, {"error", "鉴权失败(测试)"}};
+    launch(Json::array({first, step("已点击测试窗口", "True", Json::array({0, 0})), failing}), true);
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(state().green_emoji);  // the ready line's 🎯 is not mistaken for the end of a run
     save_window(window_, "e2e_control_window_ready.png");
 
@@ -272,15 +321,84 @@ TEST_F(ControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTargetThenAFailedReque
     EXPECT_EQ(server_->request_meta().size(), 3u);
 
     // The log console saves what the runs printed.
-    click(log_window_, kSaveButton);
-    fs::path log_file = work_.path() / "tenvik_log.txt";
-    ASSERT_TRUE(wait_until([&] { return fs::exists(log_file) && fs::file_size(log_file) > 0; }, 10));
+    std::string log = saved_log();
     save_window(log_window_, "e2e_log_console.png");
-    std::string log = testing::read_file(log_file);
     // Not printed on failure: the check below must hold first.
     EXPECT_NE(log.find("收到AI输出的坐标: (1440.0, 864.0)"), std::string::npos);
     EXPECT_NE(log.find("鉴权失败(测试)"), std::string::npos);
     EXPECT_EQ(log.find(testing::kCredentialKey), std::string::npos) << "the key was shown in the log";
+}
+
+// Without a credential store the typed key still reaches the model service,
+// kept in memory only; the log warns once that it will not be remembered.
+TEST_F(ControlAppEndToEnd, WithoutAKeyringTheTypedKeyServesThisSessionAndIsWrittenNowhere) {
+    launch(Json::array({step("已完成", "True", Json::array({0, 0}))}), false);
+    if (HasFatalFailure()) return;
+    type_into(window_, kKeyField, testing::kCredentialKey);
+    type_into(window_, kTaskBox, "do it");
+    click(window_, kStartButton);
+    ASSERT_TRUE(wait_for_state(completed, 30)) << "the run did not end as completed";
+
+    std::vector<Json> meta = server_->request_meta();
+    ASSERT_EQ(meta.size(), 1u) << "the run did not ask the model";
+    EXPECT_TRUE(meta[0]["headers"].value("authorization", "") == std::string("Bearer ") + testing::kCredentialKey)
+        << "the request did not carry the typed key";
+    std::string log = saved_log();
+    auto count = [&](const std::string& text) {
+        std::size_t found = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("警告：系统凭据存储无法保存API密钥，本次运行将使用内存中的密钥，程序退出后不会记住它"), 1u) << log;
+    EXPECT_EQ(count("保存API密钥失败"), 1u) << log;
+    EXPECT_EQ(count("跳过模型分析"), 0u) << log;
+    EXPECT_EQ(files_holding(testing::kCredentialKey), std::vector<std::string>());
+}
+
+// A key written into config.json by hand while the keyring holds another one
+// is the user's latest word: it replaces the stored key, the file is blanked,
+// and the run uses it.
+TEST_F(ControlAppEndToEnd, AKeyWrittenIntoTheSettingsFileReplacesTheStoredOne) {
+    keyring_.emplace();
+    ASSERT_FALSE(write_credential("tenvik", "api_key", testing::kCredentialKey).failed());
+    launch(Json::array({step("已完成", "True", Json::array({0, 0}))}), true,
+           [](Json& config) { config["api_config"]["api_key"] = testing::kFileKey; });
+    if (HasFatalFailure()) return;
+
+    EXPECT_TRUE(read_credential("tenvik", "api_key").secret == std::string(testing::kFileKey));
+    EXPECT_EQ(Json::parse(testing::read_file(work_.path() / "config.json"))["api_config"]["api_key"], "");
+    type_into(window_, kTaskBox, "do it");
+    click(window_, kStartButton);
+    ASSERT_TRUE(wait_for_state(completed, 30)) << "the run did not end as completed";
+    std::vector<Json> meta = server_->request_meta();
+    ASSERT_EQ(meta.size(), 1u);
+    EXPECT_TRUE(meta[0]["headers"].value("authorization", "") == std::string("Bearer ") + testing::kFileKey)
+        << "the request did not carry the key from the settings file";
+    std::string log = saved_log();
+    EXPECT_NE(log.find("配置文件中的API密钥与已存储的不同，已用它替换系统凭据存储中的旧密钥"), std::string::npos) << log;
+    EXPECT_EQ(log.find("sk-tenvik-test"), std::string::npos) << "a key was shown in the log";
+}
+
+// Stop and close mean stop: a slow model reply is abandoned, the window is
+// idle again or the process gone at once, and nothing is clicked afterwards.
+TEST_F(ControlAppEndToEnd, StopDuringASlowReplyEndsTheRunAndNothingIsClicked) {
+    start_run_with_a_slow_reply();
+    if (HasFatalFailure()) return;
+    click(window_, kStopButton);
+    EXPECT_TRUE(wait_for_state(completed, 25)) << "the stopped run did not end before the reply was due";
+    EXPECT_EQ(presses(), std::vector<std::string>());
+    EXPECT_EQ(server_->request_meta().size(), 1u);
+}
+
+TEST_F(ControlAppEndToEnd, ClosingBothWindowsDuringASlowReplyEndsTheProcessAndNothingIsClicked) {
+    start_run_with_a_slow_reply();
+    if (HasFatalFailure()) return;
+    testing::ask_window_to_close(window_);
+    testing::ask_window_to_close(log_window_);
+    // Long before the reply is due, or the process is killed and the status is -1.
+    EXPECT_EQ(app_->wait_for_exit(25), 0) << app_->error_output();
+    EXPECT_EQ(presses(), std::vector<std::string>());
+    EXPECT_EQ(server_->request_meta().size(), 1u);
 }
 
 }  // namespace

@@ -27,7 +27,26 @@ void sync_path(const std::string& path, int flags) {
     ::close(descriptor);
 }
 
+// Closes the descriptor on every path out.
+struct OpenFile {
+    int descriptor;
+    ~OpenFile() { ::close(descriptor); }
+};
+
 }  // namespace
+
+void rewrite_file_in_place_durably(const std::string& path, const std::string& text) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0) fail("无法改写", path, errno);
+    OpenFile file{descriptor};
+    for (std::size_t written = 0; written < text.size();) {
+        ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) fail("无法写入", path, errno);
+        written += static_cast<std::size_t>(count);
+    }
+    if (::fsync(descriptor) != 0) fail("无法写入磁盘", path, errno);
+}
 
 void replace_file_durably(const std::string& written, const std::string& target) {
     sync_path(written, O_RDONLY);

@@ -1,0 +1,66 @@
+// ctest-labels: e2e gui
+//
+// control_app with a start-up setting it cannot use: the failure is shown in a
+// message box, as well as on standard error, before the program ends with 1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/program_run.h"
+#include "support/scoped_directory.h"
+#include "support/virtual_display.h"
+#include "support/x11_window.h"
+
+namespace tenvik {
+namespace {
+
+// The ids of the visible windows with exactly this title.
+std::vector<std::string> windows_titled(const std::string& title) {
+    std::istringstream ids(
+        testing::run_command({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
+    std::vector<std::string> found;
+    for (std::string id; ids >> id;) found.push_back(id);
+    return found;
+}
+
+TEST(ControlAppStartup, ABadStartUpSettingIsShownInAMessageBoxBeforeTheExit) {
+    struct Case {
+        const char* mouse_and_execution;
+        const char* named;
+    };
+    const Case cases[] = {
+        {R"("mouse_config": {"move_duration": 0.1, "failsafe": "yes"})", "mouse_config.failsafe"},
+        {R"("mouse_config": {"move_duration": "fast", "failsafe": false})", "mouse_config.move_duration"},
+        {R"("mouse_config": {"move_duration": 12, "failsafe": false})", "mouse_config.move_duration 必须在0到10之间"},
+        {R"("execution_config": {"default_max_iterations": 1.5})", "execution_config.default_max_iterations"},
+    };
+    testing::VirtualDisplay display(1280, 720);
+    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
+    const std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        testing::TemporaryDirectory work;
+        testing::write_file(work.file("config.json"), std::string("{") + c.mouse_and_execution + "}");
+        testing::ProgramRun app({program}, work.path().string());
+
+        std::vector<std::string> boxes;
+        for (int waited = 0; waited < 300 && boxes.empty(); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            boxes = windows_titled("Tenvik电脑");
+        }
+        ASSERT_EQ(boxes.size(), 1u) << "no message box came up";
+        EXPECT_TRUE(windows_titled("后台日志").empty()) << "the program went on after the failure";
+        testing::ask_window_to_close(boxes[0]);
+
+        EXPECT_EQ(app.wait_for_exit(30), 1);
+        EXPECT_NE(app.error_output().find(c.named), std::string::npos) << app.error_output();
+    }
+}
+
+}  // namespace
+}  // namespace tenvik
