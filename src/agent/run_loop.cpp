@@ -15,6 +15,7 @@
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "common/text_form.h"
+#include "report/run_report.h"
 #include "screen/cv_shot_doubao.h"
 #include "settings/config.h"
 
@@ -82,11 +83,12 @@ std::string auto_control_computer(const std::string& user_content, std::optional
     Json current_status = "未完成";
 
     remove_old_marked_copies();
+    RunReport report(user_content, max_iterations);
 
     for (long long i = 0; i < max_iterations; ++i) {
         if (should_exit) {
             log_print("检测到退出标志，停止循环...");
-            return "程序已被用户中断";
+            return report.finish("程序已被用户中断");
         }
         log_print("\n");
         log_print("=================第", i, "次循环===============");
@@ -102,9 +104,11 @@ std::string auto_control_computer(const std::string& user_content, std::optional
         }
 
         try {
+            report.begin_step(i);
             auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
                                                             setting_flag("screenshot_config", "optimize_for_speed"),
                                                             longest_edge_setting());
+            report.capture_done(success, screenshot_setting("input_path"));
             if (!success) {
                 log_print("屏幕截图保存失败");
                 continue;
@@ -112,6 +116,7 @@ std::string auto_control_computer(const std::string& user_content, std::optional
             log_print("屏幕截图已保存为", path_last_component(screenshot_setting("input_path")));
 
             std::optional<std::string> reply = get_next_element(before_content + "\n" + user_content);
+            report.reply_received(reply);
             if (!reply || reply->empty()) {
                 if (reply) {
                     next_element = std::string();
@@ -124,12 +129,13 @@ std::string auto_control_computer(const std::string& user_content, std::optional
 
             std::optional<Json> decoded = parse_json(*reply);
             MathResponse step = read_step_reply(decoded);
+            report.reply_decoded(*decoded);
             next_element = *decoded;
             current_status = step.current_status;
 
             std::string elapsed = format_fixed2(monotonic_seconds() - start_time);
             log_print("AI分析用时: " + elapsed + "秒");
-            if (ends_the_run(step.whether_completed)) return format_value(current_status);
+            if (ends_the_run(step.whether_completed)) return report.finish(format_value(current_status));
             log_print("下一步应该点击的元素:", step.element_info);
 
             if (recent_coordinates.note(step.coordinates)) {
@@ -140,19 +146,22 @@ std::string auto_control_computer(const std::string& user_content, std::optional
             ActionResult result =
                 move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale);
             action_str = result.action_str;
+            report.action_done(result.action_str);
 
             if (result.mapped_coordinates.is_array() && !result.mapped_coordinates.empty()) {
                 std::string label_file = path_join(
                     {screenshot_setting("output_path"), "screen_label" + std::to_string(i + 1) + ".png"});
+                report.marked_copy_expected(label_file);
                 mark_coordinate_on_image(to_screenshot_pixels(result.mapped_coordinates, scale),
                                          screenshot_setting("input_path"), label_file);
             }
         } catch (const std::exception& e) {
             log_print("发生错误:", e.what());
+            report.fail(e.what());
             throw;
         }
     }
-    return format_value(current_status);
+    return report.finish(format_value(current_status));
 }
 
 }  // namespace tenvik

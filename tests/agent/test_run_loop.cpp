@@ -109,6 +109,17 @@ protected:
         return fs::exists(directory_.path() / "imgs/screen_label.png" / ("screen_label" + std::to_string(number) + ".png"));
     }
 
+    // The run's own lines: every run ends with the line naming its report page.
+    std::vector<std::string> lines_before_report() const {
+        std::vector<std::string> lines = output_.lines();
+        if (lines.empty() || !lines.back().starts_with("运行报告: ")) {
+            ADD_FAILURE() << "the run did not end with its report line";
+            return lines;
+        }
+        lines.pop_back();
+        return lines;
+    }
+
     int count_lines(const std::string& line) const {
         int count = 0;
         for (const std::string& logged : output_.lines()) count += logged == line;
@@ -269,14 +280,14 @@ TEST_F(RunLoopTest, AStopDuringAStepLetsItFinishThenEndsTheRun) {
     EXPECT_EQ(auto_control_computer(kTask), "程序已被用户中断");
     EXPECT_EQ(server_->user_texts().size(), 1u);
     EXPECT_TRUE(marked_copy_exists(1));
-    EXPECT_EQ(output_.lines().back(), "检测到退出标志，停止循环...");
+    EXPECT_EQ(lines_before_report().back(), "检测到退出标志，停止循环...");
 }
 
 TEST_F(RunLoopTest, AReplyThatCannotBeReadEndsTheRunWithTheFailure) {
     serve(Json::array({answer_text("no json here")}));
 
     EXPECT_THROW(auto_control_computer(kTask), std::runtime_error);
-    std::vector<std::string> lines = output_.lines();
+    std::vector<std::string> lines = lines_before_report();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("发生错误: ", 0), 0u) << lines.back();
 }
@@ -286,7 +297,7 @@ TEST_F(RunLoopTest, AMissingScreenshotSettingEndsTheRunNamingTheKey) {
     SCREENSHOT_CONFIG.erase("input_path");
 
     EXPECT_THROW(auto_control_computer(kTask), std::runtime_error);
-    EXPECT_EQ(output_.lines().back(), "发生错误: 配置文件的 screenshot_config 缺少键 input_path");
+    EXPECT_EQ(lines_before_report().back(), "发生错误: 配置文件的 screenshot_config 缺少键 input_path");
     EXPECT_TRUE(server_->user_texts().empty());
 }
 
@@ -320,6 +331,68 @@ TEST_F(RunLoopTest, WithoutALabelDirectoryNothingIsRemovedOrLogged) {
     auto_control_computer(kTask);
 
     for (const std::string& line : output_.lines()) EXPECT_EQ(line.find("已清空label文件夹"), std::string::npos);
+}
+
+// The only report folder of the test's working directory.
+fs::path only_report_folder(const fs::path& runs) {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(runs)) folders.push_back(entry.path());
+    EXPECT_EQ(folders.size(), 1u);
+    return folders.empty() ? runs : folders.front();
+}
+
+TEST_F(RunLoopTest, EveryRunWritesAReportPageOfWhatItSawAnsweredAndDid) {
+    Json hostile = reply("已点击", "False", Json::array({500, 500}), "click", "", "<script>alert(1)</script>");
+    serve(Json::array({answer(hostile), answer(reply("复制", "False", Json::array({0, 0}), "hotkey", "ctrl c")),
+                       answer_text(""), done("记事本已打开")}));
+
+    EXPECT_EQ(auto_control_computer(kTask), "记事本已打开");
+
+    fs::path folder = only_report_folder(directory_.path() / "runs");
+    fs::path page_path = folder / "report.html";
+    EXPECT_EQ(output_.lines().back(), "运行报告: " + page_path.string());
+    EXPECT_EQ(count_lines("运行报告: " + page_path.string()), 1);
+    std::string page = testing::read_file(page_path);
+    for (int step = 0; step < 4; ++step) {
+        EXPECT_NE(page.find("id=\"step-" + std::to_string(step) + "\""), std::string::npos) << step;
+        EXPECT_TRUE(fs::exists(folder / ("step_" + std::to_string(step) + ".png"))) << step;
+    }
+    EXPECT_EQ(testing::read_file(folder / "step_0.png"),
+              testing::read_file(directory_.path() / "imgs/screen_label.png/screen_label1.png"));
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(page.find("执行热键操作: ctrl+c"), std::string::npos);
+    EXPECT_NE(page.find("（回复为空文本）"), std::string::npos);
+    EXPECT_NE(page.find("<h2>运行结束</h2>"), std::string::npos);
+    EXPECT_NE(page.find(server_->base_url()), std::string::npos);
+    EXPECT_EQ(page.find("sk-tenvik-run-loop-test"), std::string::npos);
+}
+
+TEST_F(RunLoopTest, AReportThatCannotBeWrittenIsLoggedOnceAndTheRunGoesOn) {
+    testing::write_file(directory_.path() / "blocker", "a file where the report folder should go");
+    serve(Json::array({answer(reply("点击", "False", Json::array({500, 500}))), done("完成")}));
+    REPORT_CONFIG["directory"] = "blocker/runs";
+
+    EXPECT_EQ(auto_control_computer(kTask), "完成");
+
+    int failures = 0;
+    for (const std::string& line : output_.lines()) {
+        failures += line.starts_with("运行报告写入失败: ");
+        EXPECT_FALSE(line.starts_with("运行报告: ")) << line;
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(marked_copy_exists(1));
+}
+
+TEST_F(RunLoopTest, TurnedOffTheRunLeavesNoReportAndNoReportLine) {
+    serve(Json::array({answer(reply("点击", "False", Json::array({500, 500}))), done("完成")}));
+    REPORT_CONFIG["enabled"] = false;
+
+    EXPECT_EQ(auto_control_computer(kTask), "完成");
+
+    EXPECT_TRUE(output_.lines().back().starts_with("AI分析用时: ")) << output_.lines().back();
+    for (const std::string& line : output_.lines()) EXPECT_FALSE(line.starts_with("运行报告")) << line;
+    EXPECT_FALSE(fs::exists(directory_.path() / "runs"));
 }
 
 }  // namespace
