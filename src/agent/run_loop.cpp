@@ -15,6 +15,7 @@
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "common/text_form.h"
+#include "report/run_report.h"
 #include "screen/cv_shot_doubao.h"
 #include "settings/config.h"
 
@@ -70,7 +71,7 @@ bool ends_the_run(const Json& whether_completed) {
     return whether_completed == Json("True") || whether_completed == Json("difficult");
 }
 
-std::string run_steps(const std::string& user_content, long long max_iterations) {
+std::string run_steps(const std::string& user_content, long long max_iterations, RunReport& report) {
     StepHistory before_output;
     std::string before_content;
     std::optional<std::string> action_str;
@@ -82,8 +83,6 @@ std::string run_steps(const std::string& user_content, long long max_iterations)
     // failure when no step of the run got a reply.
     std::optional<std::string> last_failure;
     bool got_reply = false;
-
-    remove_old_marked_copies();
 
     for (long long i = 0; i < max_iterations; ++i) {
         throw_if_stop_requested();
@@ -100,10 +99,12 @@ std::string run_steps(const std::string& user_content, long long max_iterations)
             before_content = before_output.text(action_str.value_or(kNoActionYet));
         }
 
+        report.begin_step(i);
         std::string capture_failure;
         auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
                                                         setting_flag("screenshot_config", "optimize_for_speed"),
                                                         longest_edge_setting(), &capture_failure);
+        report.capture_done(success, screenshot_setting("input_path"));
         if (!success) {
             log_print("屏幕截图保存失败");
             last_failure = "屏幕截图保存失败: " + capture_failure;
@@ -113,6 +114,7 @@ std::string run_steps(const std::string& user_content, long long max_iterations)
 
         std::string no_reply_reason;
         std::optional<std::string> reply = get_next_element(before_content + "\n" + user_content, &no_reply_reason);
+        report.reply_received(reply);
         if (!reply || reply->empty()) {
             if (reply) {
                 next_element = std::string();
@@ -128,6 +130,7 @@ std::string run_steps(const std::string& user_content, long long max_iterations)
 
         std::optional<Json> decoded = parse_json(*reply);
         MathResponse step = read_step_reply(decoded);
+        report.reply_decoded(*decoded);
         next_element = *decoded;
         current_status = step.current_status;
 
@@ -144,10 +147,12 @@ std::string run_steps(const std::string& user_content, long long max_iterations)
         ActionResult result =
             move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale);
         action_str = result.action_str;
+        report.action_done(result.action_str);
 
         if (result.mapped_coordinates.is_array() && !result.mapped_coordinates.empty()) {
             std::string label_file =
                 path_join({screenshot_setting("output_path"), "screen_label" + std::to_string(i + 1) + ".png"});
+            report.marked_copy_expected(label_file);
             mark_coordinate_on_image(to_screenshot_pixels(result.mapped_coordinates, scale),
                                      screenshot_setting("input_path"), label_file);
         }
@@ -162,16 +167,23 @@ std::string run_steps(const std::string& user_content, long long max_iterations)
 }  // namespace
 
 std::string auto_control_computer(const std::string& user_content, std::optional<long long> max_visual_model_iterations) {
+    long long max_iterations = max_visual_model_iterations.value_or(startup_values().default_max_iterations);
+    // Made once the old marked copies are gone, so that a run which cannot
+    // even start leaves no report behind.
+    std::optional<RunReport> report;
     try {
-        return run_steps(user_content,
-                         max_visual_model_iterations.value_or(startup_values().default_max_iterations));
+        remove_old_marked_copies();
+        report.emplace(user_content, max_iterations);
+        return report->finish(run_steps(user_content, max_iterations, *report));
     } catch (const StopRequested&) {
         // At the top of a step, or inside one: nothing new was begun after the stop.
         log_print("检测到退出标志，停止循环...");
-        return "程序已被用户中断";
+        const std::string stopped = "程序已被用户中断";
+        return report ? report->finish(stopped) : stopped;
     } catch (const std::exception& e) {
         // Every failure that ends the run is logged here once, also one before the first step.
         log_print("发生错误:", e.what());
+        if (report) report->fail(e.what());
         throw;
     }
 }

@@ -38,6 +38,11 @@ const Json DEFAULT_CONFIG = Json::parse(R"({
     "mouse_config": {
         "move_duration": 0.1,
         "failsafe": false
+    },
+    "report_config": {
+        "enabled": true,
+        "directory": "runs",
+        "keep": 20
     }
 })");
 
@@ -46,6 +51,7 @@ Json AI_CONFIG;
 Json EXECUTION_CONFIG;
 Json SCREENSHOT_CONFIG;
 Json MOUSE_CONFIG;
+Json REPORT_CONFIG;
 
 namespace {
 
@@ -58,12 +64,13 @@ struct SectionSlot {
     Json* active;
 };
 
-const std::array<SectionSlot, 5> kSections{{
+const std::array<SectionSlot, 6> kSections{{
     {"api_config", &API_CONFIG},
     {"ai_config", &AI_CONFIG},
     {"execution_config", &EXECUTION_CONFIG},
     {"screenshot_config", &SCREENSHOT_CONFIG},
     {"mouse_config", &MOUSE_CONFIG},
+    {"report_config", &REPORT_CONFIG},
 }};
 
 // Empty in the sense of a falsy value: null, false, 0, "", [] or {}.

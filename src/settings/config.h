@@ -7,7 +7,7 @@
 
 namespace tenvik {
 
-// The built-in defaults: five sections.
+// The built-in defaults: the five sections of the agent core and the run report's.
 extern const Json DEFAULT_CONFIG;
 
 // The active sections, replaced whole by every load. Read key by key at the
@@ -17,12 +17,13 @@ extern Json AI_CONFIG;
 extern Json EXECUTION_CONFIG;
 extern Json SCREENSHOT_CONFIG;
 extern Json MOUSE_CONFIG;
+extern Json REPORT_CONFIG;
 
 // The parsed settings file, or nullopt (after its message) when it cannot be
 // read or parsed, or holds a non-empty value other than an object.
 std::optional<Json> load_config(const std::string& config_path = "config.json");
 
-// Loads the file again and replaces the five active sections.
+// Loads the file again and replaces the active sections.
 void reload_config();
 
 // A value of the active section named like its member in the file

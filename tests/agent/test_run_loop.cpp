@@ -109,6 +109,28 @@ protected:
         return fs::exists(directory_.path() / "imgs/screen_label.png" / ("screen_label" + std::to_string(number) + ".png"));
     }
 
+    // The run's own lines: every run ends with the line naming its report page.
+    std::vector<std::string> lines_before_report() const {
+        std::vector<std::string> lines = output_.lines();
+        if (lines.empty() || !lines.back().starts_with("运行报告: ")) {
+            ADD_FAILURE() << "the run did not end with its report line";
+            return lines;
+        }
+        lines.pop_back();
+        return lines;
+    }
+
+    // The same as text, for failure texts that hold line breaks of their own.
+    std::string text_before_report() const {
+        std::string text = output_.text();
+        std::size_t report_line = text.rfind("\n运行报告: ");
+        if (report_line == std::string::npos) {
+            ADD_FAILURE() << "the run did not end with its report line";
+            return text;
+        }
+        return text.substr(0, report_line + 1);
+    }
+
     int count_lines(const std::string& line, std::size_t since = 0) const {
         int count = 0;
         for (const std::string& logged : lines_since(since)) count += logged == line;
@@ -279,7 +301,7 @@ TEST_F(RunLoopTest, AStopDuringAStepEndsItBeforeItsNextOperationAndThenTheRun) {
     ASSERT_FALSE(operations.empty());
     EXPECT_EQ(operations.back(), "sleep(0.2)");  // no paste, no return to the corner
     EXPECT_FALSE(marked_copy_exists(1));
-    EXPECT_EQ(output_.lines().back(), "检测到退出标志，停止循环...");
+    EXPECT_EQ(lines_before_report().back(), "检测到退出标志，停止循环...");
     EXPECT_EQ(count_lines("检测到退出标志，停止循环..."), 1);
 }
 
@@ -323,7 +345,7 @@ TEST_F(RunLoopTest, ARunWithoutAnyModelReplyFailsWithTheReasonOfItsLastStep) {
             std::string failure = e.what();
             EXPECT_TRUE(failure.starts_with("本次运行没有一步得到模型回复，最后一步的原因: " + c.reason)) << failure;
             // OpenCV's texts end in a line feed of their own.
-            EXPECT_TRUE(output_.text().ends_with("发生错误: " + failure + "\n")) << c.name;
+            EXPECT_TRUE(text_before_report().ends_with("发生错误: " + failure + "\n")) << c.name;
         }
         EXPECT_EQ(count_lines("屏幕截图保存失败", before) + count_lines("错误：未收到模型响应", before), 3) << c.name;
         EXPECT_TRUE(server_->user_texts().empty()) << c.name;
@@ -335,7 +357,7 @@ TEST_F(RunLoopTest, ALongestScreenshotEdgeBelowOneIsRefusedNamingTheKey) {
         serve(Json::array({done()}), [&](Json& config) { config["screenshot_config"]["max_png"] = max_png; });
         std::size_t before = output_.lines().size();
         EXPECT_THROW(auto_control_computer(kTask), std::runtime_error);
-        EXPECT_EQ(output_.lines().back(), "发生错误: 配置文件的 screenshot_config.max_png 必须是不小于1的整数，当前为 " +
+        EXPECT_EQ(lines_before_report().back(), "发生错误: 配置文件的 screenshot_config.max_png 必须是不小于1的整数，当前为 " +
                                               std::to_string(max_png));
         EXPECT_EQ(count_lines("屏幕截图保存失败", before), 0);
     }
@@ -364,6 +386,8 @@ TEST_F(RunLoopTest, EveryFailureThatEndsARunIsLoggedOnce) {
         c.arrange();
         EXPECT_THROW(auto_control_computer(kTask), std::exception) << c.name;
         std::vector<std::string> lines = lines_since(before);
+        // A run that got as far as its first step names its report last.
+        if (!lines.empty() && lines.back().starts_with("运行报告: ")) lines.pop_back();
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_TRUE(lines.back().starts_with(c.logged)) << c.name << ": " << lines.back();
         int failure_lines = 0;
@@ -377,7 +401,7 @@ TEST_F(RunLoopTest, AReplyThatCannotBeReadEndsTheRunWithTheFailure) {
     serve(Json::array({answer_text("no json here")}));
 
     EXPECT_THROW(auto_control_computer(kTask), std::runtime_error);
-    std::vector<std::string> lines = output_.lines();
+    std::vector<std::string> lines = lines_before_report();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("发生错误: ", 0), 0u) << lines.back();
 }
@@ -388,7 +412,7 @@ TEST_F(RunLoopTest, ANonFiniteTargetEndsTheRunWithTheFailureBeforeThePointerMove
                        done()}));
 
     EXPECT_THROW(auto_control_computer(kTask), std::exception);
-    EXPECT_EQ(output_.lines().back(), "发生错误: 坐标格式无效: 坐标值不是有限的数字, 收到 nan");
+    EXPECT_EQ(lines_before_report().back(), "发生错误: 坐标格式无效: 坐标值不是有限的数字, 收到 nan");
     for (const std::string& operation : record_->lines()) EXPECT_EQ(operation.find("move_to"), std::string::npos);
     EXPECT_EQ(count_lines("已点击 (100000, 0)"), 0);
     EXPECT_EQ(server_->user_texts().size(), 1u);
@@ -399,7 +423,7 @@ TEST_F(RunLoopTest, AMissingScreenshotSettingEndsTheRunNamingTheKey) {
     SCREENSHOT_CONFIG.erase("input_path");
 
     EXPECT_THROW(auto_control_computer(kTask), std::runtime_error);
-    EXPECT_EQ(output_.lines().back(), "发生错误: 配置文件的 screenshot_config 缺少键 input_path");
+    EXPECT_EQ(lines_before_report().back(), "发生错误: 配置文件的 screenshot_config 缺少键 input_path");
     EXPECT_TRUE(server_->user_texts().empty());
 }
 
@@ -433,6 +457,68 @@ TEST_F(RunLoopTest, WithoutALabelDirectoryNothingIsRemovedOrLogged) {
     auto_control_computer(kTask);
 
     for (const std::string& line : output_.lines()) EXPECT_EQ(line.find("已清空label文件夹"), std::string::npos);
+}
+
+// The only report folder of the test's working directory.
+fs::path only_report_folder(const fs::path& runs) {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(runs)) folders.push_back(entry.path());
+    EXPECT_EQ(folders.size(), 1u);
+    return folders.empty() ? runs : folders.front();
+}
+
+TEST_F(RunLoopTest, EveryRunWritesAReportPageOfWhatItSawAnsweredAndDid) {
+    Json hostile = reply("已点击", "False", Json::array({500, 500}), "click", "", "<script>alert(1)</script>");
+    serve(Json::array({answer(hostile), answer(reply("复制", "False", Json::array({0, 0}), "hotkey", "ctrl c")),
+                       answer_text(""), done("记事本已打开")}));
+
+    EXPECT_EQ(auto_control_computer(kTask), "记事本已打开");
+
+    fs::path folder = only_report_folder(directory_.path() / "runs");
+    fs::path page_path = folder / "report.html";
+    EXPECT_EQ(output_.lines().back(), "运行报告: " + page_path.string());
+    EXPECT_EQ(count_lines("运行报告: " + page_path.string()), 1);
+    std::string page = testing::read_file(page_path);
+    for (int step = 0; step < 4; ++step) {
+        EXPECT_NE(page.find("id=\"step-" + std::to_string(step) + "\""), std::string::npos) << step;
+        EXPECT_TRUE(fs::exists(folder / ("step_" + std::to_string(step) + ".png"))) << step;
+    }
+    EXPECT_EQ(testing::read_file(folder / "step_0.png"),
+              testing::read_file(directory_.path() / "imgs/screen_label.png/screen_label1.png"));
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(page.find("执行热键操作: ctrl+c"), std::string::npos);
+    EXPECT_NE(page.find("（回复为空文本）"), std::string::npos);
+    EXPECT_NE(page.find("<h2>运行结束</h2>"), std::string::npos);
+    EXPECT_NE(page.find(server_->base_url()), std::string::npos);
+    EXPECT_EQ(page.find("sk-tenvik-run-loop-test"), std::string::npos);
+}
+
+TEST_F(RunLoopTest, AReportThatCannotBeWrittenIsLoggedOnceAndTheRunGoesOn) {
+    testing::write_file(directory_.path() / "blocker", "a file where the report folder should go");
+    serve(Json::array({answer(reply("点击", "False", Json::array({500, 500}))), done("完成")}));
+    REPORT_CONFIG["directory"] = "blocker/runs";
+
+    EXPECT_EQ(auto_control_computer(kTask), "完成");
+
+    int failures = 0;
+    for (const std::string& line : output_.lines()) {
+        failures += line.starts_with("运行报告写入失败: ");
+        EXPECT_FALSE(line.starts_with("运行报告: ")) << line;
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(marked_copy_exists(1));
+}
+
+TEST_F(RunLoopTest, TurnedOffTheRunLeavesNoReportAndNoReportLine) {
+    serve(Json::array({answer(reply("点击", "False", Json::array({500, 500}))), done("完成")}));
+    REPORT_CONFIG["enabled"] = false;
+
+    EXPECT_EQ(auto_control_computer(kTask), "完成");
+
+    EXPECT_TRUE(output_.lines().back().starts_with("AI分析用时: ")) << output_.lines().back();
+    for (const std::string& line : output_.lines()) EXPECT_FALSE(line.starts_with("运行报告")) << line;
+    EXPECT_FALSE(fs::exists(directory_.path() / "runs"));
 }
 
 }  // namespace

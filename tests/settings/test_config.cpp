@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/json_file.h"
 #include "platform/desktop_automation.h"
 #include "platform/os_name.h"
 #include "common/text_form.h"
@@ -69,6 +71,7 @@ protected:
         EXPECT_EQ(EXECUTION_CONFIG, DEFAULT_CONFIG["execution_config"]);
         EXPECT_EQ(SCREENSHOT_CONFIG, DEFAULT_CONFIG["screenshot_config"]);
         EXPECT_EQ(MOUSE_CONFIG, DEFAULT_CONFIG["mouse_config"]);
+        EXPECT_EQ(REPORT_CONFIG, DEFAULT_CONFIG["report_config"]);
     }
 
     std::shared_ptr<FailsafeRecorder> recorder_ = std::make_shared<FailsafeRecorder>();
@@ -88,6 +91,13 @@ TEST_F(Settings, NoFileGivesTheDefaultsAtStartUpAndAtEveryReload) {
     EXPECT_EQ(recorder_->failsafe_calls, std::vector<bool>{false});
     EXPECT_EQ(startup_values().move_duration, 0.1);
     EXPECT_EQ(startup_values().default_max_iterations, 15);
+}
+
+TEST_F(Settings, TheRunReportIsOnByDefaultAndTheShippedFileHoldsTheDefaults) {
+    EXPECT_EQ(DEFAULT_CONFIG["report_config"], Json::parse(R"({"enabled": true, "directory": "runs", "keep": 20})"));
+    const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
+    ASSERT_NE(source_dir, nullptr);
+    EXPECT_EQ(read_json_file(std::string(source_dir) + "/resources/config.json"), DEFAULT_CONFIG);
 }
 
 struct TopLevelCase {

@@ -182,13 +182,8 @@ std::vector<Json> FakeChatServer::request_meta() const {
 }
 
 std::size_t FakeChatServer::request_count() const {
-    // A request's body file comes first and may still be being written.
-    std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(directory_.path() / "requests")) {
-        std::string name = entry.path().filename().string();
-        count += name.ends_with(".json") && !name.ends_with(".meta.json");
-    }
-    return count;
+    std::lock_guard lock(mutex_);
+    return requests_.size();
 }
 
 }  // namespace tenvik::testing

@@ -46,8 +46,7 @@ public:
     std::vector<std::string> user_texts() const;
     // Per request: {"method", "path", "headers"} (lower-case header names).
     std::vector<Json> request_meta() const;
-    // The number of requests that have arrived so far; unlike the records
-    // above, safe to ask while a request is still being recorded.
+    // The number of requests that have arrived so far.
     std::size_t request_count() const;
 
 private:

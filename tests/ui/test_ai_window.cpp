@@ -177,7 +177,10 @@ private slots:
     void sets_up_the_window_as_described() {
         QCOMPARE(window->windowTitle(), QString("Tenvik电脑"));
         // The layout's minimum size may make the window taller than the 320 asked for.
-        QCOMPARE(window->geometry().topLeft(), QPoint(100, 100));
+        // Without a window manager X11 puts the contents at the point; Windows
+        // puts the frame there, the title bar and borders inside it.
+        const bool frame_placed = QSysInfo::kernelType() == QLatin1String("winnt");
+        QCOMPARE(frame_placed ? window->frameGeometry().topLeft() : window->geometry().topLeft(), QPoint(100, 100));
         QCOMPARE(window->width(), 520);
         QVERIFY(window->height() >= 320);
         QVERIFY(qAbs(window->windowOpacity() - 0.9) < 0.005);  // X11 keeps it as a byte

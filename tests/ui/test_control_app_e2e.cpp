@@ -10,6 +10,7 @@
 // hook in the application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -327,6 +328,22 @@ TEST_F(ControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTargetThenAFailedReque
     EXPECT_NE(log.find("收到AI输出的坐标: (1440.0, 864.0)"), std::string::npos);
     EXPECT_NE(log.find("鉴权失败(测试)"), std::string::npos);
     EXPECT_EQ(log.find(testing::kCredentialKey), std::string::npos) << "the key was shown in the log";
+
+    // Each run from the window left its report page, named in the log.
+    std::vector<fs::path> pages;
+    for (const auto& folder : fs::directory_iterator(work_.path() / "runs")) pages.push_back(folder.path() / "report.html");
+    std::sort(pages.begin(), pages.end());
+    ASSERT_EQ(pages.size(), 2u);
+    std::string completed_page = testing::read_file(pages[0]);
+    std::string failed_page = testing::read_file(pages[1]);
+    EXPECT_NE(completed_page.find("<h2>运行结束</h2>"), std::string::npos);
+    EXPECT_NE(completed_page.find("已点击测试窗口"), std::string::npos);
+    EXPECT_NE(failed_page.find("<h2>运行失败</h2>"), std::string::npos);
+    EXPECT_NE(failed_page.find("鉴权失败(测试)"), std::string::npos);
+    for (const fs::path& page : pages) {
+        EXPECT_NE(log.find("运行报告: " + page.string()), std::string::npos) << page;
+        EXPECT_EQ(testing::read_file(page).find(testing::kCredentialKey), std::string::npos) << page;
+    }
 }
 
 // Without a credential store the typed key still reaches the model service,
