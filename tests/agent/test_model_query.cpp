@@ -11,7 +11,9 @@
 #include "agent/model_query.h"
 #include "agent/step_reply.h"
 #include "common/paths.h"
+#include "platform/credential_store.h"
 #include "platform/os_name.h"
+#include "platform/process_info.h"
 #include "support/fake_chat_server.h"
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
@@ -46,11 +48,12 @@ cv::Mat noise_image(int width, int height, int type) {
     return image;
 }
 
-// A working directory with a settings file (the key in it: no keyring is
-// reachable), a prompt file and a screenshot, and a fake model server.
+// A working directory with a settings file (the key in it: the credential
+// store has none), a prompt file and a screenshot, and a fake model server.
 class ModelQueryTest : public ::testing::Test {
 public:
     ModelQueryTest() {
+        remove_credential("tenvik", "api_key");  // fails at once where no keyring is reachable
         set_os_name("Linux");
         write_settings(server.base_url(), "vision-model", "disabled");
         testing::write_file("get_next_action_AI_doubao.txt", "\r\n\n  系统提示\r\n第二行\r第三行\n\n");
@@ -92,8 +95,12 @@ void expect_lines(const std::vector<std::string>& lines, const std::vector<std::
     }
 }
 
-const std::vector<std::string> kKeyLookupLines = {"加载API密钥失败: 无法访问系统钥匙环: …",
-                                                  "尝试加载配置文件: config.json"};
+// The key is looked up in the credential store first: on Linux no keyring is
+// reachable here; Windows' Credential Manager always is, and holds no key.
+const std::vector<std::string> kKeyLookupLines =
+    native_os_name() == "Windows"
+        ? std::vector<std::string>{"尝试加载配置文件: config.json"}
+        : std::vector<std::string>{"加载API密钥失败: 无法访问系统钥匙环: …", "尝试加载配置文件: config.json"};
 
 std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;

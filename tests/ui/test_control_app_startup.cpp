@@ -1,4 +1,4 @@
-// ctest-labels: e2e gui
+// ctest-labels: e2e gui x11
 //
 // control_app with a start-up setting it cannot use: the failure is shown in a
 // message box, as well as on standard error, before the program ends with 1.
