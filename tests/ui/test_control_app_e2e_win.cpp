@@ -27,9 +27,9 @@ namespace tenvik {
 namespace {
 
 // Where the widgets sit inside the control window's client area.
-const POINT kKeyField{210, 95};
-const POINT kTaskBox{260, 185};
-const POINT kStartButton{135, 285};
+const POINT kKeyField{210, 180};
+const POINT kTaskBox{260, 295};
+const POINT kStartButton{135, 395};
 
 bool wait_until(const std::function<bool()>& condition, double timeout_seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
