@@ -45,7 +45,7 @@ std::string screenshot_setting(const char* key) { return setting_text("screensho
 void remove_old_marked_copies() {
     std::string label_dir = screenshot_setting("output_path");
     if (!path_exists(label_dir)) return;
-    for (const auto& entry : std::filesystem::directory_iterator(label_dir)) {
+    for (const auto& entry : std::filesystem::directory_iterator(native_path(label_dir))) {
         std::string name = entry.path().filename().string();
         if (name.starts_with("screen_label") && name.ends_with(".png")) std::filesystem::remove(entry.path());
     }

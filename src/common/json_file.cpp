@@ -8,12 +8,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/paths.h"
+
 namespace tenvik {
 
 Json read_json_file(const std::string& path) {
     // A folder opens like an empty file on some systems and would pass for bad JSON.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (std::filesystem::is_directory(native_path(path), error)) {
         throw std::runtime_error("无法读取 " + path + ": 这是一个文件夹，不是文件");
     }
     std::ifstream file(path, std::ios::binary);

@@ -7,6 +7,10 @@ namespace tenvik {
 
 namespace fs = std::filesystem;
 
+fs::path native_path(const std::string& path) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
 std::string path_join(const std::vector<std::string>& parts) {
     std::string result;
     for (const std::string& part : parts) {
@@ -34,12 +38,12 @@ std::string path_last_component(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool path_is_absolute(const std::string& path) { return fs::path(path).is_absolute() || path.starts_with('/'); }
+bool path_is_absolute(const std::string& path) { return native_path(path).is_absolute() || path.starts_with('/'); }
 
 std::string absolute_path(const std::string& path) {
     std::error_code error;
-    fs::path absolute = fs::absolute(fs::path(path), error);
-    if (error) absolute = fs::path(path);
+    fs::path absolute = fs::absolute(native_path(path), error);
+    if (error) absolute = native_path(path);
     std::string text = absolute.lexically_normal().string();
     while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
     return text;
@@ -47,7 +51,7 @@ std::string absolute_path(const std::string& path) {
 
 bool path_exists(const std::string& path) {
     std::error_code error;
-    return fs::exists(fs::path(path), error) && !error;
+    return fs::exists(native_path(path), error) && !error;
 }
 
 }  // namespace tenvik

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tenvik {
+
+// The file system's path for a UTF-8 path text. Every text is UTF-8, but a
+// path made from a plain string would be read in the C library's locale on
+// Windows, which turns any non-ASCII name into another one.
+std::filesystem::path native_path(const std::string& path);
 
 // Joins with "/", adding none after a part that already ends with one; an
 // absolute part replaces everything before it.

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/paths.h"
+
 namespace tenvik {
 
 namespace fs = std::filesystem;
@@ -16,10 +18,10 @@ void replace_file_atomically(const std::string& target, const std::function<void
         write(temporary);
         // A rename is all a killed run needs; syncing to disk as well cost the
         // run's thread about 20 ms a step here (bench_run_report).
-        fs::rename(temporary, target);
+        fs::rename(native_path(temporary), native_path(target));
     } catch (...) {
         std::error_code ignored;  // the failure that matters is on its way
-        fs::remove(temporary, ignored);
+        fs::remove(native_path(temporary), ignored);
         throw;
     }
 }
@@ -36,7 +38,7 @@ void write_text_file_atomically(const std::string& target, const std::string& te
 
 void copy_file_atomically(const std::string& source, const std::string& target) {
     replace_file_atomically(target, [&](const std::string& temporary) {
-        fs::copy_file(source, temporary, fs::copy_options::overwrite_existing);
+        fs::copy_file(native_path(source), native_path(temporary), fs::copy_options::overwrite_existing);
     });
 }
 

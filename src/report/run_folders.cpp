@@ -43,19 +43,19 @@ bool is_run_folder_name(std::string_view name) {
 }
 
 std::string create_run_folder(const std::string& parent, std::time_t moment) {
-    if (!parent.empty()) fs::create_directories(parent);
+    if (!parent.empty()) fs::create_directories(native_path(parent));
     std::string stamp = format_local_time("%Y-%m-%d_%H-%M-%S", moment);
     // create_directory is atomic: two programs starting in the same second get different folders.
     for (int number = 1;; ++number) {
         std::string folder = path_join({parent, number == 1 ? stamp : stamp + "_" + std::to_string(number)});
-        if (fs::create_directory(folder)) return folder;
+        if (fs::create_directory(native_path(folder))) return folder;
     }
 }
 
 void remove_old_run_folders(const std::string& parent, long long keep, const std::string& current) {
     std::string current_name = path_last_component(current);
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(parent.empty() ? "." : parent)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(native_path(parent.empty() ? "." : parent))) {
         std::string name = entry.path().filename().string();
         if (name == current_name || !is_run_folder_name(name) || !entry.is_directory()) continue;
         if (!fs::is_regular_file(entry.path() / kReportPageName)) continue;
@@ -66,7 +66,7 @@ void remove_old_run_folders(const std::string& parent, long long keep, const std
     if (names.size() <= old_ones_kept) return;
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return age_key(a) > age_key(b); });
-    for (std::size_t i = old_ones_kept; i < names.size(); ++i) fs::remove_all(path_join({parent, names[i]}));
+    for (std::size_t i = old_ones_kept; i < names.size(); ++i) fs::remove_all(native_path(path_join({parent, names[i]})));
 }
 
 }  // namespace tenvik

@@ -62,7 +62,7 @@ std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>
         bool success = cv::imwrite(path, image, parameters);
         if (!success) return failed("保存图像失败");
         if (!optimize_for_speed) {
-            double file_size = static_cast<double>(std::filesystem::file_size(path)) / 1024;
+            double file_size = static_cast<double>(std::filesystem::file_size(native_path(path))) / 1024;
             log_print("截屏成功！");
             log_print("保存路径:", absolute_path(path));
             log_print("图像尺寸:", image.cols, "x", image.rows, "像素");

@@ -16,7 +16,7 @@ std::string resolve_screen_path(const std::optional<std::string>& path, const st
 std::string create_parent_directory(const std::string& path) {
     std::string directory = path_parent(path);
     if (directory.empty() || path_exists(directory)) return "";
-    std::filesystem::create_directories(directory);
+    std::filesystem::create_directories(native_path(directory));
     return directory;
 }
 

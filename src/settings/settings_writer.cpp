@@ -9,6 +9,7 @@
 
 #include "common/log_print.h"
 #include "common/number_format.h"
+#include "common/paths.h"
 #include "platform/durable_replace.h"
 #include "platform/os_name.h"
 
@@ -101,7 +102,7 @@ void write_settings_file(const std::string& path, const Json& document) {
     namespace fs = std::filesystem;
     std::error_code error;
     // A settings file reached through a link is rewritten where it really lies.
-    std::string target = fs::is_symlink(path, error) ? fs::canonical(path).string() : path;
+    std::string target = fs::is_symlink(native_path(path), error) ? fs::canonical(native_path(path)).string() : path;
     std::string temporary = target + ".tmp";
     std::string text = format_settings_text(document, platform_line_end());
 
@@ -126,11 +127,11 @@ void write_settings_file(const std::string& path, const Json& document) {
             throw std::runtime_error("无法写入临时文件 " + temporary + ": " + std::strerror(write_error));
         }
         // The rewritten file keeps the original's permissions.
-        fs::file_status original = fs::status(target, error);
-        if (!error) fs::permissions(temporary, original.permissions(), error);
+        fs::file_status original = fs::status(native_path(target), error);
+        if (!error) fs::permissions(native_path(temporary), original.permissions(), error);
         replace_file_durably(temporary, target);
     } catch (...) {
-        fs::remove(temporary, error);
+        fs::remove(native_path(temporary), error);
         throw;
     }
 }

@@ -19,7 +19,10 @@ namespace {
 using testing::scripted_step;
 
 TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
-    testing::TemporaryDirectory directory;
+    testing::TemporaryDirectory temporary;
+    // Folders named in the user's language, as under C:\\Users\\张三.
+    const std::filesystem::path folder = temporary.path() / std::filesystem::path(u8"张三 的文件");
+    std::filesystem::create_directory(folder);
     testing::InputProbe probe;
     testing::FakeChatServer server(Json::array({
         scripted_step("点击窗口", "False", Json::array({500, 500})),
@@ -32,11 +35,14 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
     config["api_config"]["api_key"] = "sk-tenvik-console-test";
     config["api_config"]["base_url"] = server.base_url();
     config["mouse_config"]["move_duration"] = 0.05;
-    testing::write_file(directory.file("config.json"), config.dump(4));
-    testing::write_file(directory.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
+    // An absolute folder named in the user's language.
+    const std::filesystem::path reports = folder / std::filesystem::path(u8"运行报告");
+    config["report_config"]["directory"] = reports.string();
+    testing::write_file(folder / "config.json", config.dump(4));
+    testing::write_file(folder / "get_next_action_AI_doubao.txt", "只回答JSON。");
 
     testing::ProgramRun program({testing::built_program("agent/vl_model_test_doubao2.exe")},
-                                directory.path().string());
+                                folder.string());
     program.write_input("在窗口里操作\n");
     ASSERT_EQ(program.wait_for_exit(120), 0) << program.output() << program.error_output();
 
@@ -52,7 +58,12 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_TRUE(texts[0].ends_with("\n用户任务为:在窗口里操作")) << texts[0];
     EXPECT_TRUE(program.wait_for_output("处理时间: ", 1)) << program.output();
-    EXPECT_TRUE(std::filesystem::exists(directory.path() / "imgs/screen_label.png/screen_label1.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "imgs/screen_label.png/screen_label1.png"));
+    // The run's report lands in the configured folder, under its real name.
+    EXPECT_TRUE(program.wait_for_output("运行报告: " + reports.string(), 1)) << program.output();
+    EXPECT_EQ(program.output().find("运行报告写入失败"), std::string::npos) << program.output();
+    ASSERT_TRUE(std::filesystem::is_directory(reports));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(reports), {}), 1);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// ctest-labels: unit
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/paths.h"
+#include "support/scoped_directory.h"
+
+namespace tenvik {
+namespace {
+
+// Folder names in the user's language, as under C:\Users\张三 on Windows,
+// where a path made from a plain string would name another file.
+TEST(Paths, NonAsciiNamesReachTheFileSystemUnchanged) {
+    testing::TemporaryDirectory directory;
+    const std::filesystem::path folder = directory.path() / std::filesystem::path(u8"张三 的文件");
+    std::filesystem::create_directory(folder);
+    testing::write_file(folder / std::filesystem::path(u8"配置 ✓.json"), "{}");
+    const std::string folder_text = folder.string();
+    const std::string file_text = path_join({folder_text, "配置 ✓.json"});
+
+    EXPECT_EQ(native_path(file_text), folder / std::filesystem::path(u8"配置 ✓.json"));
+    EXPECT_EQ(native_path(file_text).string(), (folder / std::filesystem::path(u8"配置 ✓.json")).string());
+    EXPECT_TRUE(path_exists(file_text));
+    EXPECT_FALSE(path_exists(path_join({folder_text, "配置.json"})));
+    EXPECT_TRUE(path_is_absolute(folder_text));
+    EXPECT_EQ(native_path(absolute_path(file_text)), std::filesystem::absolute(native_path(file_text)).lexically_normal());
+}
+
+}  // namespace
+}  // namespace tenvik
