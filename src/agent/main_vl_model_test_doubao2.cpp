@@ -1,5 +1,6 @@
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "common/log_print.h"
 #include "common/utf8.h"
 #include "common/wall_clock.h"
+#include "platform/console_text.h"
 #include "platform/process_info.h"
 #include "settings/config.h"
 
@@ -15,6 +17,7 @@
 int main() {
     using namespace tenvik;
     declare_dpi_awareness();
+    use_utf8_console();
     try {
         init_agent_core();
     } catch (const std::exception& e) {
@@ -25,13 +28,14 @@ int main() {
     log_print("=== 本地图片分析工具 ===");
     log_print("按 Ctrl+C 可以随时退出程序");
     std::cout << "请输入您的需求：" << std::flush;
-    std::string task;
-    if (!std::getline(std::cin, task)) {
+    std::optional<std::string> line = read_input_line();
+    if (!line) {
         std::cerr << "\n输入已结束，未读到任何需求" << std::endl;
         return 1;
     }
-    // Text in another encoding (GBK from a Chinese console) cannot be sent to
-    // the model; it is refused here, before anything happens on the screen.
+    const std::string& task = *line;
+    // Text in another encoding (GBK piped in from elsewhere) cannot be sent
+    // to the model; it is refused here, before anything happens on the screen.
     if (std::size_t valid = utf8_valid_prefix_length(task); valid != task.size()) {
         std::cerr << "输入的需求不是有效的UTF-8文本（第" << valid + 1 << "个字节无效），请以UTF-8编码输入" << std::endl;
         return 1;

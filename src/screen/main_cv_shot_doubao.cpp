@@ -2,11 +2,13 @@
 
 #include "common/log_print.h"
 #include "common/sleeper.h"
+#include "platform/console_text.h"
 #include "platform/process_info.h"
 #include "screen/cv_shot_doubao.h"
 
 int main() {
     tenvik::declare_dpi_awareness();
+    tenvik::use_utf8_console();
     tenvik::sleep_seconds(5);
     tenvik::log_print("=== OpenCV 截屏工具 ===");
     try {
