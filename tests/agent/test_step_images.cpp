@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -15,6 +14,7 @@
 #include "screen/cv_shot_doubao.h"
 #include "screen/frame_cache.h"
 #include "screen/marked_copy_writer.h"
+#include "support/file_times.h"
 #include "support/output_capture.h"
 #include "support/recording_automation.h"
 #include "support/scoped_directory.h"
@@ -65,15 +65,6 @@ Straightforward straightforward_step(const RgbImage& screen, const std::string& 
             cv::imread(path, cv::IMREAD_COLOR).size()};
 }
 
-// Overwrites the file's bytes in place and puts its modification time back,
-// so that only a kept image can still give the picture.
-void spoil_keeping_identity(const std::string& path) {
-    fs::file_time_type modified = fs::last_write_time(path);
-    std::string zeros(fs::file_size(path), '\0');
-    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).write(zeros.data(), zeros.size());
-    fs::last_write_time(path, modified);
-}
-
 TEST(StepImagesTest, TheStepsImagesAreByteForByteThoseOfTheStraightforwardPath) {
     for (auto [width, height] : {std::pair{1920, 1080}, {2880, 1800}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
@@ -90,7 +81,7 @@ TEST(StepImagesTest, TheStepsImagesAreByteForByteThoseOfTheStraightforwardPath) 
         EXPECT_EQ(testing::read_file(file("imgs/screen.png")), testing::read_file(file("expected.png")));
 
         // From here on the product's reads can only have taken what it kept.
-        spoil_keeping_identity(file("imgs/screen.png"));
+        testing::spoil_keeping_identity(file("imgs/screen.png"));
         EXPECT_EQ(read_local_image(file("imgs/screen.png")), expected.data_url);
         EXPECT_EQ(image_size(file("imgs/screen.png")), expected.size);
         {

@@ -1,12 +1,12 @@
 // ctest-labels: unit
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/file_identity.h"
+#include "support/file_times.h"
 #include "support/scoped_directory.h"
 
 namespace tenvik {
@@ -14,15 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A whole second apart with a fraction that 100-nanosecond clocks keep too.
-const fs::file_time_type kModified =
-    fs::file_time_type(std::chrono::seconds(1700000000)) + std::chrono::nanoseconds(123456700);
+// With a fraction of a second that 100-nanosecond clocks keep too.
+constexpr std::int64_t kModified = 1700000000LL * 1000000000 + 123456700;
+constexpr std::int64_t kSecond = 1000000000;
 
 class FileIdentityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::write_file(path_, "first content");
-        fs::last_write_time(path_, kModified);
+        testing::set_modification_time(path_, kModified);
     }
 
     FileIdentity identity() const {
@@ -52,18 +52,18 @@ TEST_F(FileIdentityTest, EveryKindOfChangeGivesAnotherIdentity) {
         {"rewritten in place with another size",
          [](const std::string& path) {
              testing::write_file(path, "second, longer content");
-             fs::last_write_time(path, kModified);
+             testing::set_modification_time(path, kModified);
          },
          true},
         {"touched a second later",
-         [](const std::string& path) { fs::last_write_time(path, kModified + std::chrono::seconds(1)); }, true},
+         [](const std::string& path) { testing::set_modification_time(path, kModified + kSecond); }, true},
         {"touched a microsecond later",
-         [](const std::string& path) { fs::last_write_time(path, kModified + std::chrono::microseconds(1)); }, true},
+         [](const std::string& path) { testing::set_modification_time(path, kModified + 1000); }, true},
         {"replaced by another file of the same size and time",
          [this](const std::string& path) {
              std::string other = directory_.file("other.png");
              testing::write_file(other, "other content");
-             fs::last_write_time(other, kModified);
+             testing::set_modification_time(other, kModified);
              fs::rename(other, path);
          },
          false},

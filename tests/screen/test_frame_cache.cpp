@@ -1,15 +1,14 @@
 // ctest-labels: unit
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 
 #include "screen/frame_cache.h"
+#include "support/file_times.h"
 #include "support/scoped_directory.h"
 
 namespace tenvik {
@@ -30,19 +29,6 @@ bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && (a.empty() || cv::norm(a, b, cv::NORM_INF) == 0);
 }
 
-// Overwrites the file's bytes in place and puts its modification time back:
-// another program's change that leaves the file's identity as it was.
-void spoil_keeping_identity(const std::string& path) {
-    fs::file_time_type modified = fs::last_write_time(path);
-    std::uintmax_t size = fs::file_size(path);
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        std::string zeros(size, '\0');
-        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
-    }
-    fs::last_write_time(path, modified);
-}
-
 class FrameCacheTest : public ::testing::Test {
 protected:
     testing::TemporaryDirectory directory_;
@@ -56,7 +42,7 @@ TEST_F(FrameCacheTest, AFileStillAsWrittenIsReadFromTheKeptImage) {
     EXPECT_TRUE(same_pixels(cv::imread(path_, cv::IMREAD_COLOR), written_));
 
     // A decode would now fail: what comes back was kept, not read.
-    spoil_keeping_identity(path_);
+    testing::spoil_keeping_identity(path_);
     ASSERT_TRUE(cv::imread(path_, cv::IMREAD_COLOR).empty());
     EXPECT_TRUE(same_pixels(read_image(path_), written_));
     EXPECT_EQ(image_size(path_), cv::Size(120, 80));
@@ -82,11 +68,11 @@ TEST_F(FrameCacheTest, AFileChangedBehindTheCachesBackIsDecodedAfresh) {
          other_},
         {"same file and size, only the time moved on by a microsecond",
          [&](const std::string& path) {
-             fs::file_time_type modified = fs::last_write_time(path);
+             std::int64_t modified = testing::modification_time(path);
              std::uintmax_t size = fs::file_size(path);
              cv::imwrite(path, other_, uncompressed);
              ASSERT_EQ(fs::file_size(path), size);
-             fs::last_write_time(path, modified + std::chrono::microseconds(1));
+             testing::set_modification_time(path, modified + 1000);
          },
          other_},
         {"removed", [](const std::string& path) { fs::remove(path); }, cv::Mat()},
@@ -122,7 +108,7 @@ TEST_F(FrameCacheTest, WhatADecodeWouldChangeIsReadAsTheDecodeGivesIt) {
 
 TEST_F(FrameCacheTest, AFailedWriteLeavesNothingKept) {
     ASSERT_TRUE(write_image(path_, written_));
-    spoil_keeping_identity(path_);
+    testing::spoil_keeping_identity(path_);
     // An image with nothing in it cannot be written: the spoilt file is what remains.
     EXPECT_ANY_THROW(write_image(path_, cv::Mat()));
     EXPECT_TRUE(read_image(path_).empty());
