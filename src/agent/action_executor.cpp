@@ -1,7 +1,6 @@
 #include "agent/action_executor.h"
 
 #include <cmath>
-#include <opencv2/imgcodecs.hpp>
 #include <stdexcept>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "platform/held_inputs.h"
 #include "platform/os_name.h"
 #include "screen/coordinate_mapping.h"
+#include "screen/frame_cache.h"
 #include "settings/config.h"
 
 namespace tenvik {
@@ -39,9 +39,9 @@ ScreenshotSize screenshot_size() {
     std::string path = setting_text("screenshot_config", "input_path");
     // Checked first so that a missing file does not make OpenCV warn on the console.
     if (!path_exists(path)) return {};
-    cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
-    if (image.empty()) return {};
-    return {image.cols, image.rows};
+    std::optional<cv::Size> size = image_size(path);
+    if (!size) return {};
+    return {size->width, size->height};
 }
 
 // The text to type: a text as it is, a value that counts as empty (null,

@@ -15,6 +15,7 @@
 #include "common/unicode_whitespace.h"
 #include "common/utf8.h"
 #include "platform/os_name.h"
+#include "screen/frame_cache.h"
 #include "settings/api_key_store.h"
 #include "settings/config.h"
 #include "settings/mac_app_utils.h"
@@ -60,15 +61,21 @@ std::string read_system_prompt() {
 
 }  // namespace
 
+std::vector<unsigned char> encode_png_for_upload(const cv::Mat& image) {
+    std::vector<unsigned char> png;
+    if (!cv::imencode(".png", image, png)) png.clear();
+    return png;
+}
+
 std::optional<std::string> read_local_image(const std::string& image_path) {
     try {
-        cv::Mat image = cv::imread(image_path);
+        cv::Mat image = read_image(image_path);
         if (image.empty()) throw std::runtime_error("无法读取图片: " + image_path);
         log_print("成功读取图片:", image_path);
         log_print("图片尺寸:", image.cols, "x", image.rows, "像素");
         log_print("图片通道数:", image.channels());
-        std::vector<uchar> png;
-        if (!cv::imencode(".png", image, png)) throw std::runtime_error("无法将图片编码为PNG: " + image_path);
+        std::vector<uchar> png = encode_png_for_upload(image);
+        if (png.empty()) throw std::runtime_error("无法将图片编码为PNG: " + image_path);
         std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
         return "data:image/png;base64," + base64_encode(bytes);
     } catch (const std::exception& e) {

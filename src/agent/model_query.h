@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
 
 namespace tenvik {
 
@@ -14,5 +17,9 @@ std::optional<std::string> get_next_element(const std::string& user_content, std
 // "data:image/png;base64,..." of a fresh PNG encoding of the image, or nullopt
 // (after its message) when it cannot be read or encoded.
 std::optional<std::string> read_local_image(const std::string& image_path);
+
+// The PNG bytes sent for an image: an in-memory encoding with OpenCV's
+// default settings; empty when it cannot be encoded.
+std::vector<unsigned char> encode_png_for_upload(const cv::Mat& image);
 
 }  // namespace tenvik

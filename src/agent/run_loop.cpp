@@ -17,6 +17,7 @@
 #include "common/text_form.h"
 #include "report/run_report.h"
 #include "screen/cv_shot_doubao.h"
+#include "screen/marked_copy_writer.h"
 #include "settings/config.h"
 
 namespace tenvik {
@@ -83,6 +84,9 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
     // failure when no step of the run got a reply.
     std::optional<std::string> last_failure;
     bool got_reply = false;
+    // Local to the steps: however they end, the marked copy under way is
+    // written before the run returns and before its report is finished.
+    MarkedCopyWriter marked_copies;
 
     for (long long i = 0; i < max_iterations; ++i) {
         throw_if_stop_requested();
@@ -153,8 +157,8 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
             std::string label_file =
                 path_join({screenshot_setting("output_path"), "screen_label" + std::to_string(i + 1) + ".png"});
             report.marked_copy_expected(label_file);
-            mark_coordinate_on_image(to_screenshot_pixels(result.mapped_coordinates, scale),
-                                     screenshot_setting("input_path"), label_file);
+            marked_copies.start(to_screenshot_pixels(result.mapped_coordinates, scale),
+                                screenshot_setting("input_path"), label_file);
         }
     }
     // A run that never heard from the model did nothing: that is a failure, not a result.

@@ -1,33 +1,16 @@
 #include "screen/screen_capture.h"
 
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "platform/desktop_automation.h"
+#include "screen/capture_stages.h"
 #include "screen/screen_paths.h"
 
 namespace tenvik {
-
-namespace {
-
-cv::Mat screenshot_as_bgr() {
-    RgbImage screenshot = desktop_automation().screenshot();
-    if (screenshot.width <= 0 || screenshot.height <= 0 ||
-        screenshot.pixels.size() != static_cast<std::size_t>(screenshot.width) * screenshot.height * 3) {
-        throw std::runtime_error("截屏结果的尺寸与像素数据不符");
-    }
-    cv::Mat rgb(screenshot.height, screenshot.width, CV_8UC3, screenshot.pixels.data());
-    cv::Mat bgr;
-    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-}
-
-}  // namespace
 
 std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>& save_path, bool optimize_for_speed,
                                                 int max_png, std::string* failure) {
@@ -47,19 +30,10 @@ std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>
             log_print("正在执行截屏...");
             start_time = monotonic_seconds();
         }
-        cv::Mat image = screenshot_as_bgr();
-        if (optimize_for_speed) {
-            int max_edge = std::max(image.rows, image.cols);
-            if (max_edge > max_png) {
-                scale = static_cast<double>(max_png) / max_edge;
-                cv::Mat shrunk;
-                cv::resize(image, shrunk, cv::Size(), scale, scale);
-                image = shrunk;
-            }
-        }
-        std::vector<int> parameters;
-        if (optimize_for_speed) parameters = {cv::IMWRITE_PNG_COMPRESSION, 1};
-        bool success = cv::imwrite(path, image, parameters);
+        RgbImage screenshot = desktop_automation().screenshot();
+        cv::Mat image = screenshot_to_bgr(screenshot);
+        if (optimize_for_speed) scale = shrink_to_longest_edge(image, max_png);
+        bool success = write_screenshot(path, image, optimize_for_speed);
         if (!success) return failed("保存图像失败");
         if (!optimize_for_speed) {
             double file_size = static_cast<double>(std::filesystem::file_size(native_path(path))) / 1024;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "screen/frame_cache.h"
 #include "screen/screen_paths.h"
 
 namespace tenvik {
@@ -56,18 +57,12 @@ std::vector<std::pair<long long, long long>> points_of(const Json& coordinates) 
     return points;
 }
 
-bool mark_points(const Json& coordinates, const std::string& input, const std::string& output, int point_radius,
-                 BgrColor point_color, int thickness) {
-    if (!path_exists(input)) return false;
-    cv::Mat image = cv::imread(input, cv::IMREAD_COLOR);
-    if (image.empty()) return false;
-
-    std::vector<cv::Point> inside;
-    for (auto [x, y] : points_of(coordinates))
-        if (x >= 0 && x < image.cols && y >= 0 && y < image.rows)
-            inside.emplace_back(static_cast<int>(x), static_cast<int>(y));
+// Draws on a copy of the screenshot and writes it; false when nothing is
+// inside it or the copy cannot be written.
+bool draw_and_write(const cv::Mat& screenshot, const std::vector<cv::Point>& inside, const std::string& output,
+                    int point_radius, BgrColor point_color, int thickness) {
     if (inside.empty()) return false;
-
+    cv::Mat image = screenshot.clone();
     const cv::Scalar label_color(0, 0, 255);
     for (std::size_t i = 0; i < inside.size(); ++i) {
         const cv::Point& point = inside[i];
@@ -79,22 +74,52 @@ bool mark_points(const Json& coordinates, const std::string& input, const std::s
         cv::putText(image, label, corner, cv::FONT_HERSHEY_SIMPLEX, 1, label_color, 2);
     }
     create_parent_directory(output);
-    return cv::imwrite(output, image, {cv::IMWRITE_PNG_COMPRESSION, 1});
+    return write_image(output, image, {cv::IMWRITE_PNG_COMPRESSION, 1});
+}
+
+// Reads the screenshot (kept or decoded) and picks the points inside it;
+// nullopt when it cannot be read.
+std::optional<std::pair<cv::Mat, std::vector<cv::Point>>> screenshot_and_points(const Json& coordinates,
+                                                                                const std::string& input) {
+    if (!path_exists(input)) return std::nullopt;
+    cv::Mat image = read_image(input);
+    if (image.empty()) return std::nullopt;
+    std::vector<cv::Point> inside;
+    for (auto [x, y] : points_of(coordinates))
+        if (x >= 0 && x < image.cols && y >= 0 && y < image.rows)
+            inside.emplace_back(static_cast<int>(x), static_cast<int>(y));
+    return std::make_pair(image, inside);
 }
 
 }  // namespace
 
+std::function<bool()> prepare_marking(const Json& coordinates, const std::optional<std::string>& input_path,
+                                      const std::optional<std::string>& output_path, int point_radius,
+                                      BgrColor point_color, int thickness) {
+    std::string input = resolve_screen_path(input_path, "screen.png");
+    std::string output = resolve_screen_path(output_path, "screen_label.png");
+    // Marking only leaves a picture behind for people; its failure must not end a step.
+    auto nothing_marked = [] { return false; };
+    try {
+        auto read = screenshot_and_points(coordinates, input);
+        if (!read) return nothing_marked;
+        return [screenshot = std::move(read->first), inside = std::move(read->second), output, point_radius,
+                point_color, thickness] {
+            try {
+                return draw_and_write(screenshot, inside, output, point_radius, point_color, thickness);
+            } catch (...) {
+                return false;
+            }
+        };
+    } catch (...) {
+        return nothing_marked;
+    }
+}
+
 bool mark_coordinate_on_image(const Json& coordinates, const std::optional<std::string>& input_path,
                               const std::optional<std::string>& output_path, int point_radius, BgrColor point_color,
                               int thickness) {
-    std::string input = resolve_screen_path(input_path, "screen.png");
-    std::string output = resolve_screen_path(output_path, "screen_label.png");
-    try {
-        return mark_points(coordinates, input, output, point_radius, point_color, thickness);
-    } catch (...) {
-        // Marking only leaves a picture behind for people; its failure must not end a step.
-        return false;
-    }
+    return prepare_marking(coordinates, input_path, output_path, point_radius, point_color, thickness)();
 }
 
 }  // namespace tenvik
