@@ -21,7 +21,7 @@ TEST(Paths, NonAsciiNamesReachTheFileSystemUnchanged) {
     const std::string file_text = path_join({folder_text, "配置 ✓.json"});
 
     EXPECT_EQ(native_path(file_text), folder / std::filesystem::path(u8"配置 ✓.json"));
-    EXPECT_EQ(native_path(file_text).string(), (folder / std::filesystem::path(u8"配置 ✓.json")).string());
+    EXPECT_EQ(native_path(file_text).filename().string(), "配置 ✓.json");
     EXPECT_TRUE(path_exists(file_text));
     EXPECT_FALSE(path_exists(path_join({folder_text, "配置.json"})));
     EXPECT_TRUE(path_is_absolute(folder_text));

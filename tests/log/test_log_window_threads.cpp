@@ -208,11 +208,12 @@ void LogWindowThreadTest::closing_while_threads_print() {
     auto window = std::make_unique<LogWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    std::atomic<int> out_seen = 0;
-    std::atomic<int> err_seen = 0;
+    // Everything the window was given, in order: its view keeps only the
+    // newest lines, which may all come from one of the streams.
+    QStringList delivered;
+    const auto seen = [&](const QString& name) { return numbers_of(delivered, name); };
     QObject::connect(&window->signal_handler(), &LogSignalHandler::log_signal, window.get(), [&](const QString& text) {
-        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            (line.startsWith("out ") ? out_seen : err_seen) += 1;
+        delivered += text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     });
 
     std::atomic<bool> given_back = false;
@@ -230,7 +231,7 @@ void LogWindowThreadTest::closing_while_threads_print() {
         const std::string line = "err " + std::to_string(number) + "\n";
         std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(out_seen >= 100 && err_seen >= 100, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen("out").size() >= 100 && seen("err").size() >= 100, 30000);
 
     if (destroy)
         window.reset();
@@ -241,9 +242,9 @@ void LogWindowThreadTest::closing_while_threads_print() {
     err_printer.join();
     // Lines queued before the give-back reach the closed window; a destroyed one drops them.
     QCoreApplication::sendPostedEvents();
-    const auto last_shown = [&](const QString& name) {
-        const QList<int> shown = numbers_of(view_lines(*window), name);
-        return shown.isEmpty() ? -1 : shown.last();
+    const auto last_seen = [&](const QString& name) {
+        const QList<int> numbers = seen(name);
+        return numbers.isEmpty() ? -1 : numbers.last();
     };
 
     const QStringList out_original = QString::fromStdString(original.out.str()).split('\n', Qt::SkipEmptyParts);
@@ -255,7 +256,8 @@ void LogWindowThreadTest::closing_while_threads_print() {
         QVERIFY2(after.first() >= 100, qPrintable(name));
         if (!destroy) {
             // Queued lines may take several passes of the event loop.
-            QTRY_COMPARE_WITH_TIMEOUT(last_shown(name) + 1, after.first(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(last_seen(name) + 1, after.first(), 30000);
+            QVERIFY2(seen(name).first() == 0 && consecutive(seen(name)), qPrintable(name));
             QVERIFY2(consecutive(numbers_of(view_lines(*window), name)), qPrintable(name));
         }
     }

@@ -99,6 +99,8 @@ TEST_F(FrameCacheTest, WhatADecodeWouldChangeIsReadAsTheDecodeGivesIt) {
     };
     for (const Case& c : cases) {
         std::string path = directory_.file(c.file);
+        // The Windows build's OpenCV writes PNG only.
+        if (!cv::haveImageWriter(path)) continue;
         ASSERT_TRUE(write_image(path, c.image)) << c.file;
         cv::Mat read = read_image(path);
         EXPECT_TRUE(same_pixels(read, cv::imread(path, cv::IMREAD_COLOR))) << c.file;
