@@ -34,10 +34,13 @@
 #include "support/scoped_environment.h"
 #include "support/test_keys.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 #include "support/x11_window.h"
 
 namespace tenvik {
 namespace {
+
+using testing::wait_until;
 
 namespace fs = std::filesystem;
 
@@ -69,15 +72,6 @@ struct Rectangle {
     int width = 0;
     int height = 0;
 };
-
-bool wait_until(const std::function<bool()>& condition, double timeout_seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
 
 std::string xdotool(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{"/usr/bin/xdotool"};

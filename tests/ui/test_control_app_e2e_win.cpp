@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 #include "platform/credential_store.h"
@@ -22,23 +21,17 @@
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
 #include "support/test_keys.h"
+#include "support/wait_until.h"
 
 namespace tenvik {
 namespace {
+
+using testing::wait_until;
 
 // Where the widgets sit inside the control window's client area.
 const POINT kKeyField{210, 180};
 const POINT kTaskBox{260, 295};
 const POINT kStartButton{135, 395};
-
-bool wait_until(const std::function<bool()>& condition, double timeout_seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
 
 HWND find_window(const std::string& title) { return FindWindowW(nullptr, widen(title).c_str()); }
 
