@@ -10,8 +10,8 @@ namespace tenvik {
 // back when the program ends. Elsewhere the terminal is left as it is.
 void use_utf8_console();
 
-// One line from standard input as UTF-8, without its line end ("\n" or
-// "\r\n"); nothing at the end of the input. Typed into a Windows console,
+// One line from standard input as UTF-8, without the line break that ends
+// it ("\r\n" on Windows, "\n" elsewhere); nothing at the end of the input. Typed into a Windows console,
 // the line is read as the characters typed, whatever the console's code page.
 std::optional<std::string> read_input_line();
 

@@ -43,7 +43,8 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
 
     testing::ProgramRun program({testing::built_program("agent/vl_model_test_doubao2.exe")},
                                 folder.string());
-    program.write_input("在窗口里操作\n");
+    // A Windows line break, all of which goes.
+    program.write_input("在窗口里操作\r\n");
     ASSERT_EQ(program.wait_for_exit(120), 0) << program.output() << program.error_output();
 
     // Thousandths of the screen, which the test run makes 1920 by 1080.
