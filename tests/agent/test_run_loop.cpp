@@ -46,14 +46,6 @@ Json answer_text(const std::string& text) { return Json{{"content", text}}; }
 
 Json done(const std::string& status = "任务完成") { return answer(reply(status, "True", Json::array({0, 0}))); }
 
-RgbImage screen_image(int width, int height) {
-    RgbImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<std::size_t>(width) * height * 3, 90);
-    return image;
-}
-
 // A facility whose screenshot fails on the listed calls (counted from 1).
 class FailingScreenshots : public testing::RecordingAutomation {
 public:
@@ -77,7 +69,7 @@ protected:
     void SetUp() override {
         set_os_name("Linux");
         record_ = std::make_shared<OperationRecord>();
-        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record_, screen_image(1920, 1080)));
+        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record_, testing::uniform_screenshot()));
         sleeper_ = std::make_shared<testing::RecordingSleeper>(record_);
         set_sleeper(sleeper_);
         set_clipboard(std::make_shared<testing::RecordingClipboard>(record_));
@@ -208,7 +200,7 @@ TEST_F(RunLoopTest, StepsWithoutReplyAddNoneOrTheEmptyTextAndKeepTheLastAction) 
 }
 
 TEST_F(RunLoopTest, AFailedCaptureRepeatsTheLatestEntry) {
-    set_desktop_automation(std::make_shared<FailingScreenshots>(record_, screen_image(1920, 1080), std::vector<int>{2}));
+    set_desktop_automation(std::make_shared<FailingScreenshots>(record_, testing::uniform_screenshot(), std::vector<int>{2}));
     Json r0 = reply("第一步", "False", Json::array({500, 500}));
     serve(Json::array({answer(r0), done()}));
 
@@ -222,7 +214,7 @@ TEST_F(RunLoopTest, AFailedCaptureRepeatsTheLatestEntry) {
 }
 
 TEST_F(RunLoopTest, BeforeAnyActionTheHistorySaysSoPlainly) {
-    set_desktop_automation(std::make_shared<FailingScreenshots>(record_, screen_image(1920, 1080), std::vector<int>{1}));
+    set_desktop_automation(std::make_shared<FailingScreenshots>(record_, testing::uniform_screenshot(), std::vector<int>{1}));
     serve(Json::array({Json{{"content", nullptr}}, done()}));
 
     auto_control_computer(kTask);

@@ -11,6 +11,14 @@ void RecordingAutomation::record(const std::string& operation, const std::string
     if (operation == failing_operation_) throw std::runtime_error(operation + " failed");
 }
 
+RgbImage uniform_screenshot(int width, int height) {
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<std::size_t>(width) * height * 3, 90);
+    return image;
+}
+
 RgbImage RecordingAutomation::screenshot() {
     record("screenshot", "");
     if (!image_) throw std::runtime_error("no screenshot image");

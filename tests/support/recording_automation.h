@@ -12,6 +12,9 @@ namespace tenvik::testing {
 // A facility that does nothing but record each operation as a line such as
 // "move_to(960.0, 540.0, 0.1)", "click()", "scroll(-500)", "hotkey(ctrl, v)".
 // The screenshot is the given image (a failure when none was given).
+// A screenshot of one even grey, 1920 by 1080 unless told otherwise.
+RgbImage uniform_screenshot(int width = 1920, int height = 1080);
+
 class RecordingAutomation : public DesktopAutomation {
 public:
     explicit RecordingAutomation(std::shared_ptr<OperationRecord> record, std::optional<RgbImage> image = std::nullopt)

@@ -35,14 +35,6 @@ Json click_reply() {
     return Json{{"content", reply.dump()}};
 }
 
-RgbImage screen_image() {
-    RgbImage image;
-    image.width = 1920;
-    image.height = 1080;
-    image.pixels.assign(std::size_t{1920} * 1080 * 3, 90);
-    return image;
-}
-
 int count_starting(const std::vector<std::string>& lines, const std::string& prefix) {
     return static_cast<int>(
         std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }));
@@ -83,7 +75,7 @@ private slots:
         folder.emplace();
         inside.emplace(folder->path());
         record = std::make_shared<testing::OperationRecord>();
-        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record, screen_image()));
+        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record, testing::uniform_screenshot()));
         set_sleeper(std::make_shared<testing::RecordingSleeper>(record));
         set_clipboard(std::make_shared<testing::RecordingClipboard>(record));
     }

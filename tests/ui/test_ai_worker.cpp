@@ -48,14 +48,6 @@ Json done(const std::string& status) {
 }
 Json refused() { return Json{{"status", 401}, {"error", "鉴权失败"}}; }
 
-RgbImage screen_image() {
-    RgbImage image;
-    image.width = 1920;
-    image.height = 1080;
-    image.pixels.assign(std::size_t{1920} * 1080 * 3, 90);
-    return image;
-}
-
 // Runs one worker to its end and keeps what reached the GUI thread, in order.
 QStringList run_worker(AIWorker& worker) {
     QStringList events;
@@ -109,7 +101,7 @@ private slots:
         folder.emplace();
         inside.emplace(folder->path());
         auto record = std::make_shared<testing::OperationRecord>();
-        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record, screen_image()));
+        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record, testing::uniform_screenshot()));
         set_sleeper(std::make_shared<testing::RecordingSleeper>(record));
         set_clipboard(std::make_shared<testing::RecordingClipboard>(record));
     }
