@@ -1,16 +1,18 @@
 #include "common/local_time.h"
 
 #include <chrono>
+#include <mutex>
 
 namespace tenvik {
 
 std::string format_local_time(const char* format, std::time_t moment) {
     std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &moment);
-#else
-    localtime_r(&moment, &local);
-#endif
+    {
+        // localtime's result lives in a buffer shared by all callers.
+        static std::mutex shared_buffer;
+        std::lock_guard lock(shared_buffer);
+        if (const std::tm* found = std::localtime(&moment)) local = *found;
+    }
     char buffer[128];
     std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
     return std::string(buffer, length);
