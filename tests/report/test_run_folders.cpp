@@ -8,24 +8,13 @@
 #include <vector>
 
 #include "report/run_folders.h"
+#include "support/local_moment.h"
 #include "support/scoped_directory.h"
 
 namespace tenvik {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::time_t local_moment(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return std::mktime(&parts);
-}
 
 std::vector<std::string> entries(const fs::path& folder) {
     std::vector<std::string> names;
@@ -37,12 +26,12 @@ std::vector<std::string> entries(const fs::path& folder) {
 TEST(RunFolders, NamesAreTheLocalTimeWithASuffixForTheSameSecond) {
     testing::TemporaryDirectory directory;
     std::string parent = (directory.path() / "a/runs").string();  // made when missing
-    std::time_t moment = local_moment(2025, 3, 7, 9, 5, 42);
+    std::time_t moment = testing::local_moment(2025, 3, 7, 9, 5, 42);
 
     EXPECT_EQ(create_run_folder(parent, moment), parent + "/2025-03-07_09-05-42");
     EXPECT_EQ(create_run_folder(parent, moment), parent + "/2025-03-07_09-05-42_2");
     EXPECT_EQ(create_run_folder(parent, moment), parent + "/2025-03-07_09-05-42_3");
-    EXPECT_EQ(create_run_folder(parent, local_moment(2025, 12, 31, 23, 0, 7)), parent + "/2025-12-31_23-00-07");
+    EXPECT_EQ(create_run_folder(parent, testing::local_moment(2025, 12, 31, 23, 0, 7)), parent + "/2025-12-31_23-00-07");
     EXPECT_EQ(entries(parent), (std::vector<std::string>{"2025-03-07_09-05-42", "2025-03-07_09-05-42_2",
                                                          "2025-03-07_09-05-42_3", "2025-12-31_23-00-07"}));
 }

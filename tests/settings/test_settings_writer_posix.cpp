@@ -95,7 +95,7 @@ std::string written_without_folder_access(const std::filesystem::path& folder, c
 
 TEST(SettingsWriter, AFolderThatCannotBeWrittenGetsTheFileRewrittenInPlace) {
     testing::TemporaryDirectory directory;
-    std::filesystem::path folder = directory.path() / "shared";
+    std::filesystem::path folder = directory.path() / "install";
     std::string path = (folder / "config.json").string();
     testing::write_file(path, "{\"api_config\": {\"api_key\": \"sk-in-the-clear\"}}");
     std::filesystem::permissions(path, std::filesystem::perms::all & ~std::filesystem::perms::owner_exec &

@@ -11,14 +11,10 @@
 #include <optional>
 
 #include "agent/agent_core.h"
-#include "platform/clipboard.h"
-#include "platform/desktop_automation.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
 #include "support/output_capture.h"
-#include "support/recording_automation.h"
-#include "support/recording_clipboard.h"
-#include "support/recording_sleeper.h"
+#include "support/recorded_desktop.h"
 #include "support/scoped_directory.h"
 #include "ui/ai_window.h"
 
@@ -48,7 +44,7 @@ class TestAIWindowRuns : public QObject {
     std::optional<testing::TemporaryDirectory> folder;
     std::optional<testing::WorkingDirectory> inside;
     std::unique_ptr<testing::FakeChatServer> server;
-    std::shared_ptr<testing::OperationRecord> record;
+    std::optional<testing::RecordedDesktop> desktop;
     std::unique_ptr<AIWindow> window;
 
     // Settings (changed by `adjust`) and prompt for a model service answering
@@ -74,15 +70,10 @@ private slots:
     void initTestCase() {
         folder.emplace();
         inside.emplace(folder->path());
-        record = std::make_shared<testing::OperationRecord>();
-        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record, testing::uniform_screenshot()));
-        set_sleeper(std::make_shared<testing::RecordingSleeper>(record));
-        set_clipboard(std::make_shared<testing::RecordingClipboard>(record));
+        desktop.emplace();
     }
     void cleanupTestCase() {
-        set_desktop_automation(nullptr);
-        set_sleeper(nullptr);
-        set_clipboard(nullptr);
+        desktop.reset();
         inside.reset();
         folder.reset();
     }
@@ -135,7 +126,7 @@ private slots:
         QTest::mouseClick(window->stop_btn, Qt::LeftButton);
         wait_for_end_of_run();
         QCOMPARE(window->status_label->text(), DONE);
-        for (const std::string& operation : record->lines())
+        for (const std::string& operation : desktop->record->lines())
             QVERIFY2(operation == "screenshot()" || operation.starts_with("set_failsafe("), operation.c_str());
         QCOMPARE(count_starting(output.lines(), "检测到退出标志，停止循环..."), 1);
     }

@@ -8,14 +8,11 @@
 
 #include "agent/agent_core.h"
 #include "common/wall_clock.h"
-#include "platform/clipboard.h"
-#include "platform/desktop_automation.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
+#include "support/local_moment.h"
 #include "support/output_capture.h"
-#include "support/recording_automation.h"
-#include "support/recording_clipboard.h"
-#include "support/recording_sleeper.h"
+#include "support/recorded_desktop.h"
 #include "support/scoped_directory.h"
 #include "ui/ai_worker.h"
 
@@ -23,16 +20,9 @@ using namespace tenvik;
 
 namespace {
 
+// Seconds never show in the task text.
 std::time_t local_moment(int year, int month, int day, int hour, int minute) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = 42;
-    parts.tm_isdst = -1;
-    return std::mktime(&parts);
+    return testing::local_moment(year, month, day, hour, minute, 42);
 }
 
 // One answer of the model: a click at thousandths of the screen, or the end.
@@ -73,6 +63,7 @@ class TestAIWorker : public QObject {
 
     std::optional<testing::TemporaryDirectory> folder;
     std::optional<testing::WorkingDirectory> inside;
+    std::optional<testing::RecordedDesktop> desktop;
     std::unique_ptr<testing::FakeChatServer> server;
 
     // Settings and prompt for a model service answering with this script.
@@ -100,16 +91,11 @@ private slots:
     void initTestCase() {
         folder.emplace();
         inside.emplace(folder->path());
-        auto record = std::make_shared<testing::OperationRecord>();
-        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record, testing::uniform_screenshot()));
-        set_sleeper(std::make_shared<testing::RecordingSleeper>(record));
-        set_clipboard(std::make_shared<testing::RecordingClipboard>(record));
+        desktop.emplace();
     }
 
     void cleanupTestCase() {
-        set_desktop_automation(nullptr);
-        set_sleeper(nullptr);
-        set_clipboard(nullptr);
+        desktop.reset();
         inside.reset();
         folder.reset();
     }
