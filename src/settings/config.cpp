@@ -57,6 +57,13 @@ namespace {
 
 StartupValues fixed_startup_values;
 
+// The document of the last load in this process that read and parsed the
+// file. A file that later exists but cannot be used falls back to it rather
+// than to the built-in defaults, whose endpoint the user never chose.
+std::optional<Json> last_good_document;
+// Why the settings file found at start-up could not be used.
+std::optional<std::string> unusable_file_at_startup;
+
 constexpr double kLongestMoveSeconds = 10;
 
 struct SectionSlot {
@@ -133,30 +140,66 @@ Value checked_setting(const char* section_name, const char* key, bool (Json::*is
     return value.get<Value>();
 }
 
-}  // namespace
+// What one load of the settings file found.
+struct SettingsFileRead {
+    std::string path;
+    std::optional<Json> document;
+    // Set when the file exists but cannot be read or parsed: why.
+    std::optional<std::string> unusable;
+};
 
-std::optional<Json> load_config(const std::string& config_path_argument) {
-    std::string config_path = config_path_argument;
+SettingsFileRead read_settings_file(const std::string& config_path_argument) {
+    SettingsFileRead read{config_path_argument, std::nullopt, std::nullopt};
     if (is_mac_app()) {
-        config_path = get_resource_file_path(config_path);
-        log_print("检测到Mac App环境，使用资源包中的配置文件:", config_path);
+        read.path = get_resource_file_path(read.path);
+        log_print("检测到Mac App环境，使用资源包中的配置文件:", read.path);
     }
     try {
         // The file may hold the API key: its parse errors must not quote it.
-        Json parsed = read_json_file(config_path);
+        Json parsed = read_json_file(read.path);
         if (!parsed.is_object() && !counts_as_empty(parsed)) {
-            throw std::runtime_error("配置文件的顶层不是JSON对象: " + config_path);
+            throw std::runtime_error("配置文件的顶层不是JSON对象: " + read.path);
         }
-        log_print("成功加载配置文件:", config_path);
-        return parsed;
+        log_print("成功加载配置文件:", read.path);
+        read.document = std::move(parsed);
     } catch (const std::exception& e) {
         log_print("加载配置文件失败:", e.what());
-        return std::nullopt;
+        if (path_exists(read.path)) {
+            read.unusable = "配置文件 " + absolute_path(read.path) + " 无法读取或解析: " + e.what();
+        }
     }
+    return read;
 }
 
+// Selects the sections from what the load found. A missing file means the
+// defaults; a file that is there but unusable means the last good load, and
+// without one the defaults at start-up (noted) and a failure later on.
+void apply_settings_file(const SettingsFileRead& read, bool at_startup) {
+    if (!read.unusable) {
+        if (read.document) last_good_document = read.document;
+        select_sections(read.document);
+        return;
+    }
+    if (last_good_document) {
+        log_print("配置文件无法使用，沿用本进程上次成功加载的配置:", absolute_path(read.path));
+        select_sections(last_good_document);
+        return;
+    }
+    if (at_startup) {
+        unusable_file_at_startup = read.unusable;
+        select_sections(std::nullopt);
+        return;
+    }
+    throw std::runtime_error(*read.unusable +
+                             "；本进程还没有成功加载过配置文件，为免把API密钥发往未配置的地址，本次没有发出模型请求");
+}
+
+}  // namespace
+
+std::optional<Json> load_config(const std::string& config_path) { return read_settings_file(config_path).document; }
+
 void reload_config() {
-    select_sections(load_config());
+    apply_settings_file(read_settings_file("config.json"), false);
     fix_mac_paths(false);
 }
 
@@ -206,7 +249,10 @@ double setting_number_between(const char* section_name, const char* key, double 
 }
 
 void init_settings_at_startup() {
-    select_sections(load_config());
+    // The start of the process: nothing has been loaded before.
+    last_good_document.reset();
+    unusable_file_at_startup.reset();
+    apply_settings_file(read_settings_file("config.json"), true);
     fix_mac_paths(true);
 
     // Every key is read before anything is applied, so that a bad file changes nothing.
@@ -221,5 +267,7 @@ void init_settings_at_startup() {
 }
 
 const StartupValues& startup_values() { return fixed_startup_values; }
+
+const std::optional<std::string>& settings_file_unusable_at_startup() { return unusable_file_at_startup; }
 
 }  // namespace tenvik

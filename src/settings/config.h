@@ -23,7 +23,11 @@ extern Json REPORT_CONFIG;
 // read or parsed, or holds a non-empty value other than an object.
 std::optional<Json> load_config(const std::string& config_path = "config.json");
 
-// Loads the file again and replaces the active sections.
+// Loads the file again and replaces the active sections. A missing file gives
+// the defaults. A file that is there but cannot be read or parsed gives the
+// sections of the last successful load of this process; without one this
+// throws a std::runtime_error naming the file and the error, so that no model
+// request goes to an endpoint the user did not choose.
 void reload_config();
 
 // A value of the active section named like its member in the file
@@ -47,11 +51,16 @@ struct StartupValues {
 };
 
 // Loads the settings, announces the macOS path fix-ups, sets the fail-safe
-// switch and fixes the start-up values. Throws, as setting() does, when a
+// switch and fixes the start-up values. A file that is there but unusable
+// gives the defaults and is noted (settings_file_unusable_at_startup). Throws, as setting() does, when a
 // start-up key is missing or of the wrong kind, and when `move_duration` lies
 // outside 0 to 10 seconds.
 void init_settings_at_startup();
 
 const StartupValues& startup_values();
+
+// Why the settings file found at start-up could not be read or parsed (the
+// start-up then used the defaults), nullopt when it could or was missing.
+const std::optional<std::string>& settings_file_unusable_at_startup();
 
 }  // namespace tenvik

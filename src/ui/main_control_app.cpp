@@ -7,6 +7,7 @@
 #include "log/log_window.h"
 #include "platform/process_info.h"
 #include "ui/ai_window.h"
+#include "ui/settings_file_notice.h"
 #include "ui/startup_failure.h"
 
 int main(int argc, char* argv[]) {
@@ -27,5 +28,6 @@ int main(int argc, char* argv[]) {
     }
     tenvik::init_log_window();
     tenvik::AIWindow window;
+    tenvik::announce_unusable_settings_file();
     return application.exec();
 }

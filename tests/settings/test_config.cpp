@@ -10,6 +10,7 @@
 #include "common/json_file.h"
 #include "platform/desktop_automation.h"
 #include "platform/os_name.h"
+#include "common/paths.h"
 #include "common/text_form.h"
 #include "settings/config.h"
 #include "settings/mac_app_utils.h"
@@ -105,7 +106,9 @@ struct TopLevelCase {
     bool loads;  // "成功加载配置文件" rather than "加载配置文件失败"
 };
 
-TEST_F(Settings, TopLevelThatIsEmptyOrNotAnObjectGivesTheDefaults) {
+// A file that cannot be used, with no good load before it in the process,
+// fails the reload instead of giving the defaults.
+TEST_F(Settings, TopLevelThatIsEmptyGivesTheDefaultsAndOneNotAnObjectFails) {
     const TopLevelCase cases[] = {
         {"{}", true},   {"null", true},     {"false", true},  {"0", true},         {"0.0", true},
         {"\"\"", true}, {"[]", true},       {"[1, 2]", false}, {"\"text\"", false}, {"5", false},
@@ -113,17 +116,83 @@ TEST_F(Settings, TopLevelThatIsEmptyOrNotAnObjectGivesTheDefaults) {
     };
     for (const TopLevelCase& c : cases) {
         SCOPED_TRACE(c.text);
+        std::filesystem::remove(directory_.file("config.json"));
+        {
+            testing::CoutCapture startup_output;
+            init_settings_at_startup();
+        }
         write_config(c.text);
         API_CONFIG = Json::object();
         testing::CoutCapture output;
-        reload_config();
-        expect_all_defaults();
-        ASSERT_EQ(output.lines().size(), 1u);
         if (c.loads) {
-            EXPECT_EQ(output.lines()[0], kLoadedLine);
+            reload_config();
+            expect_all_defaults();
+            EXPECT_EQ(output.lines(), std::vector<std::string>{kLoadedLine});
         } else {
+            EXPECT_THROW(reload_config(), std::runtime_error);
+            ASSERT_EQ(output.lines().size(), 1u);
             EXPECT_TRUE(output.lines()[0].starts_with("加载配置文件失败: ")) << output.lines()[0];
         }
+    }
+}
+
+// A half-written file never sends the key to the built-in endpoint: the
+// settings of the last good load stay, and a missing file still means the
+// defaults.
+TEST_F(Settings, AFileThatIsThereButUnusableKeepsTheLastGoodLoad) {
+    write_config(R"({"api_config": {"base_url": "http://own.example/v1", "model_name": "mine"}})");
+    testing::CoutCapture output;
+    init_settings_at_startup();
+    EXPECT_FALSE(settings_file_unusable_at_startup());
+    write_config(R"({"api_config": {"base_url": "http://own.example/v2",)");
+    reload_config();
+    EXPECT_EQ(API_CONFIG, Json::parse(R"({"base_url": "http://own.example/v1", "model_name": "mine"})"));
+    EXPECT_EQ(EXECUTION_CONFIG, DEFAULT_CONFIG["execution_config"]);
+    const std::string absolute = absolute_path("config.json");
+    EXPECT_EQ(output.lines(),
+              (std::vector<std::string>{kLoadedLine,
+                                        "加载配置文件失败: 文件不是有效的JSON（第53个字节附近）: config.json",
+                                        "配置文件无法使用，沿用本进程上次成功加载的配置: " + absolute}));
+
+    std::filesystem::remove(directory_.file("config.json"));
+    reload_config();
+    expect_all_defaults();
+}
+
+struct UnusableFileCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* error;
+};
+
+TEST_F(Settings, WithoutAGoodLoadAnUnusableFileFailsTheReloadNamingFileAndError) {
+    const UnusableFileCase cases[] = {
+        {"stray comma", [](const std::filesystem::path& file) { testing::write_file(file, R"({"a": 1,})"); },
+         "文件不是有效的JSON（第9个字节附近）: config.json"},
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+         "无法读取 config.json: 这是一个文件夹，不是文件"},
+    };
+    for (const UnusableFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(directory_.file("config.json"));
+        c.make(directory_.file("config.json"));
+        testing::CoutCapture output;
+        init_settings_at_startup();
+        expect_all_defaults();
+        const std::string named = "配置文件 " + absolute_path("config.json") + " 无法读取或解析: " + c.error;
+        ASSERT_TRUE(settings_file_unusable_at_startup());
+        EXPECT_EQ(*settings_file_unusable_at_startup(), named);
+        try {
+            reload_config();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(named)) << e.what();
+        }
+        // Mended, it is used at once.
+        std::filesystem::remove_all(directory_.file("config.json"));
+        write_config(R"({"api_config": {"model_name": "mended"}})");
+        reload_config();
+        EXPECT_EQ(API_CONFIG, Json::parse(R"({"model_name": "mended"})"));
     }
 }
 
@@ -227,15 +296,6 @@ TEST_F(Settings, MoveDurationOutsideZeroToTenSecondsStopsNamingTheKey) {
                                                  format_value(Json::parse(c.value)));
         }
     }
-}
-
-TEST_F(Settings, ASettingsFileThatIsAFolderIsReportedAsSuch) {
-    std::filesystem::create_directory(directory_.path() / "config.json");
-    testing::CoutCapture output;
-    reload_config();
-    expect_all_defaults();
-    EXPECT_EQ(output.lines(),
-              std::vector<std::string>{"加载配置文件失败: 无法读取 config.json: 这是一个文件夹，不是文件"});
 }
 
 struct LookupCase {
