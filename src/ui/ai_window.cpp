@@ -9,7 +9,7 @@
 
 #include "agent/agent_core.h"
 #include "common/unicode_whitespace.h"
-#include "settings/api_key_store.h"
+#include "settings/background_key_store.h"
 #include "ui/capture_exclusion.h"
 
 namespace tenvik {
@@ -23,9 +23,17 @@ QFont window_font(int point_size, QFont::Weight weight) { return QFont(FONT_FAMI
 
 }  // namespace
 
-AIWindow::AIWindow() { initUI(); }
+AIWindow::AIWindow() {
+    key_save_pause.setSingleShot(true);
+    key_save_pause.setInterval(KEY_SAVE_PAUSE_MS);
+    connect(&key_save_pause, &QTimer::timeout, this, &AIWindow::save_typed_key_now);
+    initUI();
+}
 
 AIWindow::~AIWindow() {
+    // The latest key is kept, and no load reports back to a window that is gone.
+    save_typed_key_now();
+    wait_for_api_key_store();
     if (ai_thread && ai_thread->isRunning()) should_exit = true;
     delete ai_thread;
 }
@@ -56,8 +64,12 @@ void AIWindow::initUI() {
     api_key_input->setFont(window_font(11, QFont::Normal));
     api_key_input->setEchoMode(QLineEdit::Password);
     api_key_input->setStyleSheet(key_field_style());
-    connect(api_key_input, &QLineEdit::textChanged, this,
-            [](const QString& text) { save_api_key(text.toStdString()); });
+    // No credential store call on the GUI thread: a locked keyring may wait a
+    // minute for its unlock prompt. The text is saved once typing pauses.
+    connect(api_key_input, &QLineEdit::textChanged, this, [this] {
+        key_save_pending_ = true;
+        key_save_pause.start();
+    });
     key_layout->addWidget(api_key_input);
     get_api_key_btn = new QPushButton("获取密钥");
     get_api_key_btn->setFont(window_font(10, QFont::Bold));
@@ -95,7 +107,10 @@ void AIWindow::initUI() {
     status_label->setStyleSheet(status_style(StatusStyle::blue));
     main_layout->addWidget(status_label);
 
-    api_key_input->setText(QString::fromStdString(load_api_key()));
+    load_api_key_in_background([this](const std::string& key) {
+        QString loaded = QString::fromStdString(key);
+        QMetaObject::invokeMethod(this, [this, loaded] { show_loaded_key(loaded); }, Qt::QueuedConnection);
+    });
 
     setLayout(main_layout);
     setStyleSheet(control_window_style());
@@ -111,6 +126,8 @@ void AIWindow::start_ai() {
         set_status("⚠️ 请正确填入密钥和需求", StatusStyle::red);
         return;
     }
+    // The worker waits for this save before its run looks the key up.
+    save_typed_key_now();
     should_exit = false;
     set_status("🤖 AI正在执行中...", StatusStyle::blue);
     show_running_controls(true);
@@ -134,8 +151,21 @@ void AIWindow::ai_finished(const QString&) { end_run("✅ AI执行完成", Statu
 void AIWindow::ai_error(const QString&) { end_run("❌ AI执行错误，可能密钥错误或欠费", StatusStyle::red); }
 
 void AIWindow::closeEvent(QCloseEvent* event) {
+    save_typed_key_now();
     stop_ai();
     event->accept();
+}
+
+void AIWindow::show_loaded_key(const QString& key) {
+    // What the user typed meanwhile is newer than what was stored.
+    if (api_key_input->text().isEmpty()) api_key_input->setText(key);
+}
+
+void AIWindow::save_typed_key_now() {
+    key_save_pause.stop();
+    if (!key_save_pending_) return;
+    key_save_pending_ = false;
+    save_api_key_in_background(api_key_input->text().toStdString());
 }
 
 void AIWindow::set_status(const QString& text, StatusStyle style) {

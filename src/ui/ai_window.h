@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/ai_worker.h"
@@ -18,6 +19,8 @@ namespace tenvik {
 constexpr int AI_COORDINATE_THRESHOLD = 500;
 // The jump, along each axis.
 constexpr int WINDOW_MOVE_DISTANCE = 600;
+// Typing in the key field is saved once it has paused this long.
+constexpr int KEY_SAVE_PAUSE_MS = 500;
 
 // The control window: key, task, start and stop, and the run's status line.
 class AIWindow : public QWidget {
@@ -38,6 +41,8 @@ public:
     QPushButton* upload_btn = nullptr;
     QPushButton* stop_btn = nullptr;
     QLabel* status_label = nullptr;
+    // Runs while the key field's latest text waits for a pause in typing.
+    QTimer key_save_pause;
 
 public slots:
     void open_api_key_url();
@@ -54,11 +59,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The stored key, loaded off the GUI thread, fills a field still empty.
+    void show_loaded_key(const QString& key);
+    // The key field's text waiting for a pause in typing goes to the store now.
+    void save_typed_key_now();
     void set_status(const QString& text, StatusStyle style);
     void show_running_controls(bool running);
     void end_run(const QString& status, StatusStyle style);
     // Disposes of the previous run's worker once its thread has ended.
     static void retire_worker(AIWorker* worker);
+
+    bool key_save_pending_ = false;
 };
 
 }  // namespace tenvik

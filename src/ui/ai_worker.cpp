@@ -5,6 +5,7 @@
 #include "agent/action_executor.h"
 #include "common/local_time.h"
 #include "common/wall_clock.h"
+#include "settings/background_key_store.h"
 #include "ui/task_runner.h"
 
 namespace tenvik {
@@ -19,6 +20,8 @@ AIWorker::~AIWorker() {
 
 void AIWorker::run() {
     try {
+        // The key field's latest text is stored before the run looks the key up.
+        wait_for_api_key_store();
         set_coordinate_callback([alive = alive_](double x, double y) {
             if (AIWorker* worker = alive->load()) emit worker->ai_coordinate(x, y);
         });

@@ -16,6 +16,7 @@
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
 #include "support/style_rules.h"
+#include "settings/background_key_store.h"
 #include "ui/ai_window.h"
 #include "ui/control_window_styles.h"
 #include "ui/task_runner.h"
@@ -163,6 +164,9 @@ private slots:
         set_task_runner([run = scripted](const std::string& text) { return run->run(text); });
         window = std::make_unique<AIWindow>();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The stored key arrives from the background before the test looks at output.
+        wait_for_api_key_store();
+        QCoreApplication::processEvents();
     }
     void cleanup() {
         if (window->is_ai_controlling) {

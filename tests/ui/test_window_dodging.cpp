@@ -4,6 +4,7 @@
 
 #include "support/output_capture.h"
 #include "support/virtual_display.h"
+#include "settings/background_key_store.h"
 #include "ui/ai_window.h"
 
 using namespace tenvik;
@@ -34,6 +35,9 @@ private slots:
     void init() {
         window = std::make_unique<AIWindow>();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The stored key arrives from the background before the test looks at output.
+        wait_for_api_key_store();
+        QCoreApplication::processEvents();
         window->is_ai_controlling = true;
     }
     void cleanup() { window.reset(); }
