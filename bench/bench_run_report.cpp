@@ -44,7 +44,7 @@ void measure(const char* name, const cv::Mat& screen, int steps) {
             report.reply_decoded(Json{{"current_status", reply}, {"coordinates", Json::array({500, 500})}});
             report.action_done("鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n");
         }
-        report.finish("完成");
+        report.finish(RunEndKind::completed, "完成");
     }
     std::sort(milliseconds.begin(), milliseconds.end());
     std::size_t n = milliseconds.size();

@@ -10,6 +10,9 @@
 #include <stdexcept>
 
 #include "agent/step_reply.h"
+#include "common/local_time.h"
+#include "common/log_print.h"
+#include "common/number_format.h"
 #include "common/sleeper.h"
 #include "common/stop_flag.h"
 
@@ -165,10 +168,33 @@ std::optional<std::string> first_choice_text(const std::string& body) {
     return content->get<std::string>();
 }
 
+// Says, at every interval, that the attempt's reply is still awaited.
+class StillWaitingNotice {
+public:
+    StillWaitingNotice(int attempt, const ChatClientLimits& limits)
+        : attempt_(attempt), limits_(limits), started_(monotonic_seconds()) {}
+
+    void tell_when_due() {
+        if (limits_.still_waiting_notice_seconds <= 0) return;
+        double waited = monotonic_seconds() - started_;
+        if (waited < limits_.still_waiting_notice_seconds * (notices_ + 1)) return;
+        ++notices_;
+        log_print("仍在等待模型回复：第" + std::to_string(attempt_) + "次尝试已等待" +
+                  format_seconds(limits_.still_waiting_notice_seconds * notices_) + "秒（每次最长" +
+                  format_seconds(limits_.total_seconds) + "秒）");
+    }
+
+private:
+    int attempt_;
+    const ChatClientLimits& limits_;
+    double started_;
+    int notices_ = 0;
+};
+
 // curl_easy_perform, except that a stop request abandons the exchange at once:
 // the transfer is driven here, and the wait for the network is cut into short
-// polls between which the stop flag is tested.
-CURLcode perform_unless_stopped(CURL* handle) {
+// polls between which the stop flag is tested and the wait is told.
+CURLcode perform_unless_stopped(CURL* handle, StillWaitingNotice& notice) {
     constexpr int kStopCheckMilliseconds = 20;
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
     if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
@@ -187,6 +213,7 @@ CURLcode perform_unless_stopped(CURL* handle) {
             state = curl_multi_poll(multi.get(), nullptr, 0, kStopCheckMilliseconds, nullptr);
         }
         if (state != CURLM_OK) throw std::runtime_error(std::string("HTTP传输失败: ") + curl_multi_strerror(state));
+        notice.tell_when_due();
     }
     int queued = 0;
     for (CURLMsg* message; (message = curl_multi_info_read(multi.get(), &queued)) != nullptr;) {
@@ -227,7 +254,7 @@ ChatClient::ChatClient(std::string api_key, std::string base_url, ChatClientLimi
     initialise_curl_once();
 }
 
-std::optional<std::string> ChatClient::complete(const Json& body) const {
+std::optional<std::string> ChatClient::complete(const Json& body, const RetryListener& on_retry) const {
     const std::string payload = body.dump();
     const std::string authorization = "Authorization: Bearer " + api_key_;
     for (int attempt = 0;; ++attempt) {
@@ -259,7 +286,8 @@ std::optional<std::string> ChatClient::complete(const Json& body) const {
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, collect_header);
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
 
-        exchange.transport = perform_unless_stopped(handle);
+        StillWaitingNotice notice(attempt + 1, limits_);
+        exchange.transport = perform_unless_stopped(handle, notice);
         exchange.transport_error = error_buffer;
         if (exchange.transport == CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
 
@@ -273,6 +301,12 @@ std::optional<std::string> ChatClient::complete(const Json& body) const {
         if (exchange.retry_after_seconds) {
             back_off = std::min(*exchange.retry_after_seconds, limits_.longest_retry_after_seconds);
         }
+        std::string retry_line = "模型请求第" + std::to_string(attempt + 1) + "次尝试失败（" +
+                                 without_key(describe_failure(exchange, endpoint_, 1), api_key_) + "），" +
+                                 format_seconds(back_off) + "秒后进行第" + std::to_string(attempt + 2) + "次尝试（最多" +
+                                 std::to_string(limits_.retries + 1) + "次）";
+        log_print(retry_line);
+        if (on_retry) on_retry(retry_line);
         sleep_seconds(back_off);
         throw_if_stop_requested();
     }

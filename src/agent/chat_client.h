@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,12 @@ struct ChatClientLimits {
     int retries = 2;
     // Longest wait a Retry-After header may ask for.
     double longest_retry_after_seconds = 60;
+    // While a reply is awaited, a line says so this often.
+    double still_waiting_notice_seconds = 30;
 };
+
+// Told the line logged for each attempt that failed and is tried again.
+using RetryListener = std::function<void(const std::string& line)>;
 
 // An OpenAI-compatible Chat Completions client over HTTPS with certificate
 // verification, proxies from the environment, and up to `retries` retries with
@@ -44,7 +50,10 @@ public:
     // provider's error message where there is one; never the key), also when
     // the reply holds no choice or is not a completion. Throws StopRequested
     // as soon as should_exit is set, during the exchange or a back-off.
-    std::optional<std::string> complete(const Json& body) const;
+    // Logs each attempt that is tried again (which, why, the wait before the
+    // next) and, while a reply is awaited, a line every
+    // still_waiting_notice_seconds.
+    std::optional<std::string> complete(const Json& body, const RetryListener& on_retry = {}) const;
 
 private:
     std::string api_key_;

@@ -84,7 +84,8 @@ std::optional<std::string> read_local_image(const std::string& image_path) {
     }
 }
 
-std::optional<std::string> get_next_element(const std::string& user_content, std::string* no_reply_reason) {
+std::optional<std::string> get_next_element(const std::string& user_content, std::string* no_reply_reason,
+                                            const RetryListener& on_retry) {
     auto no_reply = [no_reply_reason](const std::string& reason) -> std::optional<std::string> {
         if (no_reply_reason) *no_reply_reason = reason;
         return std::nullopt;
@@ -117,7 +118,7 @@ std::optional<std::string> get_next_element(const std::string& user_content, std
         .user_content = user_content,
         .thinking_type = setting("ai_config", "thinking_type"),
     };
-    std::optional<std::string> reply = client.complete(build_chat_request(request));
+    std::optional<std::string> reply = client.complete(build_chat_request(request), on_retry);
     if (!reply) {
         log_print("None");
         return no_reply("模型的回复中没有文本");

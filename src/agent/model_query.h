@@ -6,13 +6,17 @@
 
 #include <opencv2/core.hpp>
 
+#include "agent/chat_client.h"
+
 namespace tenvik {
 
 // Asks the vision model for the next step with the current screenshot.
 // nullopt when a soft precondition fails (no screenshot, unreadable image,
 // no API key) or the reply carries no text, with the reason in
-// `no_reply_reason` when given; other failures are exceptions.
-std::optional<std::string> get_next_element(const std::string& user_content, std::string* no_reply_reason = nullptr);
+// `no_reply_reason` when given; other failures are exceptions. `on_retry`
+// hears of each attempt of the request that is tried again.
+std::optional<std::string> get_next_element(const std::string& user_content, std::string* no_reply_reason = nullptr,
+                                            const RetryListener& on_retry = {});
 
 // "data:image/png;base64,..." of a fresh PNG encoding of the image, or nullopt
 // (after its message) when it cannot be read or encoded.

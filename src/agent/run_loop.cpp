@@ -15,6 +15,7 @@
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "common/text_form.h"
+#include "report/run_ending.h"
 #include "report/run_report.h"
 #include "screen/cv_shot_doubao.h"
 #include "screen/marked_copy_writer.h"
@@ -68,11 +69,19 @@ Json to_screenshot_pixels(const Json& mapped, double scale) {
                         static_cast<long long>(mapped[1].get<double>() * scale)});
 }
 
-bool ends_the_run(const Json& whether_completed) {
-    return whether_completed == Json("True") || whether_completed == Json("difficult");
+// How a run that was not stopped and did not fail came to its end.
+struct StepsOutcome {
+    RunEndKind kind;
+    std::string result;
+};
+
+std::optional<RunEndKind> ending_said_by(const Json& whether_completed) {
+    if (whether_completed == Json("True")) return RunEndKind::completed;
+    if (whether_completed == Json("difficult")) return RunEndKind::given_up;
+    return std::nullopt;
 }
 
-std::string run_steps(const std::string& user_content, long long max_iterations, RunReport& report) {
+StepsOutcome run_steps(const std::string& user_content, long long max_iterations, RunReport& report) {
     StepHistory before_output;
     std::string before_content;
     std::optional<std::string> action_str;
@@ -117,7 +126,9 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
         log_print("屏幕截图已保存为", path_last_component(screenshot_setting("input_path")));
 
         std::string no_reply_reason;
-        std::optional<std::string> reply = get_next_element(before_content + "\n" + user_content, &no_reply_reason);
+        std::optional<std::string> reply =
+            get_next_element(before_content + "\n" + user_content, &no_reply_reason,
+                             [&report](const std::string& retry_line) { report.query_retried(retry_line); });
         report.reply_received(reply);
         if (!reply || reply->empty()) {
             if (reply) {
@@ -140,7 +151,9 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
 
         std::string elapsed = format_fixed2(monotonic_seconds() - start_time);
         log_print("AI分析用时: " + elapsed + "秒");
-        if (ends_the_run(step.whether_completed)) return format_value(current_status);
+        if (std::optional<RunEndKind> ending = ending_said_by(step.whether_completed)) {
+            return {*ending, format_value(current_status)};
+        }
         log_print("下一步应该点击的元素:", step.element_info);
 
         if (recent_coordinates.note(step.coordinates)) {
@@ -165,7 +178,21 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
     if (!got_reply && last_failure) {
         throw std::runtime_error("本次运行没有一步得到模型回复，最后一步的原因: " + *last_failure);
     }
-    return format_value(current_status);
+    return {RunEndKind::step_limit, format_value(current_status)};
+}
+
+// Says how the run ended, last in the log, and closes its report.
+std::string end_run(std::optional<RunReport>& report, RunEndKind kind, const std::string& text,
+                    long long max_iterations) {
+    if (report) {
+        if (kind == RunEndKind::failed) {
+            report->fail(text);
+        } else {
+            report->finish(kind, text);
+        }
+    }
+    log_print(run_ending_line(kind, text, max_iterations));
+    return text;
 }
 
 }  // namespace
@@ -178,16 +205,16 @@ std::string auto_control_computer(const std::string& user_content, std::optional
     try {
         remove_old_marked_copies();
         report.emplace(user_content, max_iterations);
-        return report->finish(run_steps(user_content, max_iterations, *report));
+        StepsOutcome outcome = run_steps(user_content, max_iterations, *report);
+        return end_run(report, outcome.kind, outcome.result, max_iterations);
     } catch (const StopRequested&) {
         // At the top of a step, or inside one: nothing new was begun after the stop.
         log_print("检测到退出标志，停止循环...");
-        const std::string stopped = "程序已被用户中断";
-        return report ? report->finish(stopped) : stopped;
+        return end_run(report, RunEndKind::stopped, "程序已被用户中断", max_iterations);
     } catch (const std::exception& e) {
         // Every failure that ends the run is logged here once, also one before the first step.
         log_print("发生错误:", e.what());
-        if (report) report->fail(e.what());
+        end_run(report, RunEndKind::failed, e.what(), max_iterations);
         throw;
     }
 }

@@ -65,6 +65,11 @@ std::string format_real(double value) {
     return sign + text;
 }
 
+std::string format_seconds(double seconds) {
+    bool whole = std::isfinite(seconds) && seconds == std::floor(seconds) && std::fabs(seconds) < 1e15;
+    return whole ? std::to_string(static_cast<long long>(seconds)) : format_real(seconds);
+}
+
 std::string format_fixed2(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";

@@ -10,6 +10,10 @@ namespace tenvik {
 // inf, -inf and nan.
 std::string format_real(double value);
 
+// A count of seconds as people write it: a whole number without a fraction
+// (30, not 30.0), any other as format_real does.
+std::string format_seconds(double seconds);
+
 // Two decimals, as "{x:.2f}".
 std::string format_fixed2(double value);
 

@@ -29,8 +29,18 @@ figcaption { font-size: 12px; color: #7b8794; margin-top: 4px; }
 .details { flex: 1 1 420px; min-width: 0; }
 .no-image { width: 360px; padding: 40px 0; text-align: center; color: #7b8794; background: #f0f4f8; }
 .failure { color: #ab091e; }
+.retried { color: #8d6708; }
+pre.retried { background: #fffbea; }
 pre.failure { background: #ffe3e3; }
-footer.ok h2 { color: #0e7c3a; }
+footer.completed { border-left: 6px solid #0e7c3a; }
+footer.completed h2 { color: #0e7c3a; }
+footer.given-up { border-left: 6px solid #b25e09; }
+footer.given-up h2 { color: #b25e09; }
+footer.step-limit { border-left: 6px solid #8d6708; background: #fffbea; }
+footer.step-limit h2 { color: #8d6708; }
+footer.stopped { border-left: 6px solid #52606d; }
+footer.stopped h2 { color: #52606d; }
+footer.failed { border-left: 6px solid #ab091e; background: #fff5f5; }
 footer.failed h2, footer.running h2 { color: #ab091e; }
 )";
 
@@ -84,6 +94,12 @@ void append_step(std::string& out, const StepRecord& step) {
     append_picture(out, step);
     out += "<div class=\"details\">\n";
     append_durations(out, step);
+    if (!step.query_retries.empty()) {
+        std::string attempts;
+        for (const std::string& line : step.query_retries) attempts += line + "\n";
+        attempts.pop_back();
+        append_block(out, "模型请求的重试", attempts, "retried");
+    }
     if (step.model_answered) {
         if (!step.reply_text) {
             append_block(out, "模型的原始回复", "（未收到回复文本）", "failure");
@@ -99,15 +115,23 @@ void append_step(std::string& out, const StepRecord& step) {
     out += "</div>\n</div>\n</section>\n";
 }
 
-void append_end(std::string& out, const std::optional<RunEnd>& end) {
+void append_end(std::string& out, const std::optional<RunEnd>& end, long long step_limit) {
     if (!end) {
         out += "<footer class=\"end running\">\n<h2>运行未结束</h2>\n"
                "<p>运行仍在进行，或在上面最后一步之后被中止。</p>\n</footer>\n";
         return;
     }
-    out += std::string("<footer class=\"end ") + (end->failed ? "failed" : "ok") + "\">\n<h2>" +
-           (end->failed ? "运行失败" : "运行结束") + "</h2>\n<table>\n";
-    append_row(out, end->failed ? "失败" : "结果", html_escape(end->text));
+    const char* css_class = "";
+    switch (end->kind) {
+        case RunEndKind::completed: css_class = "completed"; break;
+        case RunEndKind::given_up: css_class = "given-up"; break;
+        case RunEndKind::step_limit: css_class = "step-limit"; break;
+        case RunEndKind::stopped: css_class = "stopped"; break;
+        case RunEndKind::failed: css_class = "failed"; break;
+    }
+    out += std::string("<footer class=\"end ") + css_class + "\">\n<h2>" +
+           html_escape(run_ending_title(end->kind, step_limit)) + "</h2>\n<table>\n";
+    append_row(out, run_ending_text_label(end->kind), html_escape(end->text));
     append_row(out, "总用时", seconds_text(end->total_seconds));
     out += "</table>\n</footer>\n";
 }
@@ -127,7 +151,7 @@ std::string render_report_page(const RunRecord& run) {
     out += "</table>\n</header>\n<main>\n";
     for (const StepRecord& step : run.steps) append_step(out, step);
     out += "</main>\n";
-    append_end(out, run.end);
+    append_end(out, run.end, run.step_limit);
     out += "</body>\n</html>\n";
     return out;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "report/run_ending.h"
 
 namespace tenvik {
 
@@ -13,6 +14,7 @@ struct StepRecord {
     long long index = 0;  // the step index of the log's "第 {i} 次循环"
     std::optional<bool> screenshot_written;  // nullopt: the step ended before its capture did
     std::optional<double> capture_seconds;
+    std::vector<std::string> query_retries;  // each attempt of the request that was tried again, as logged
     bool model_answered = false;  // the query returned (with or without text)
     std::optional<std::string> reply_text;  // nullopt after an answer without text
     std::optional<double> query_seconds;
@@ -25,7 +27,7 @@ struct StepRecord {
 };
 
 struct RunEnd {
-    bool failed = false;
+    RunEndKind kind = RunEndKind::completed;
     std::string text;  // the run's result, or the failure's description
     double total_seconds = 0;
 };

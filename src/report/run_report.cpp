@@ -69,6 +69,10 @@ void RunReport::capture_done(bool screenshot_written, const std::string& screens
     }
 }
 
+void RunReport::query_retried(const std::string& retry_line) {
+    if (StepRecord* step = open_step()) step->query_retries.push_back(retry_line);
+}
+
 void RunReport::reply_received(const std::optional<std::string>& reply_text) {
     if (StepRecord* step = open_step()) {
         step->model_answered = true;
@@ -96,14 +100,14 @@ void RunReport::marked_copy_expected(const std::string& marked_copy_path) {
     if (open_step()) open_step_marked_copy_ = marked_copy_path;
 }
 
-std::string RunReport::finish(const std::string& result) {
-    end_run(false, result);
+std::string RunReport::finish(RunEndKind kind, const std::string& result) {
+    end_run(kind, result);
     return result;
 }
 
 void RunReport::fail(const std::string& failure) {
     if (StepRecord* step = open_step()) step->failure = failure;
-    end_run(true, failure);
+    end_run(RunEndKind::failed, failure);
 }
 
 StepRecord* RunReport::open_step() { return active_ && step_open_ ? &record_.steps.back() : nullptr; }
@@ -155,10 +159,10 @@ void RunReport::rewrite_page() {
     });
 }
 
-void RunReport::end_run(bool failed, const std::string& text) {
+void RunReport::end_run(RunEndKind kind, const std::string& text) {
     if (!active_) return;
     if (step_open_) close_open_step();
-    record_.end = RunEnd{failed, text, monotonic_seconds() - run_start_};
+    record_.end = RunEnd{kind, text, monotonic_seconds() - run_start_};
     rewrite_page();
     // Named when there is a page to open, even one that a failed rewrite left a step behind.
     if (path_exists(page_path())) log_print("运行报告:", absolute_path(page_path()));

@@ -25,6 +25,7 @@ public:
     // A new step begins with its capture; the page is brought up to the steps before.
     void begin_step(long long index);
     void capture_done(bool screenshot_written, const std::string& screenshot_path);
+    void query_retried(const std::string& retry_line);
     void reply_received(const std::optional<std::string>& reply_text);
     void reply_decoded(const Json& decoded_reply);
     void action_done(const std::string& action_description);
@@ -33,7 +34,7 @@ public:
 
     // The run ends: the last page is written and its path logged.
     // finish returns the result it was given.
-    std::string finish(const std::string& result);
+    std::string finish(RunEndKind kind, const std::string& result);
     void fail(const std::string& failure);
 
 private:
@@ -47,7 +48,7 @@ private:
     void keep_picture(StepRecord& step, const std::string& source, bool marked);
     void take_marked_copies_written_since();
     void rewrite_page();
-    void end_run(bool failed, const std::string& text);
+    void end_run(RunEndKind kind, const std::string& text);
     std::string page_path() const;
     double seconds_since_last_stage();
     // Runs one piece of report work; a failure is logged once per run.

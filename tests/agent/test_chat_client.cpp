@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "agent/chat_client.h"
+#include "common/number_format.h"
 #include "common/sleeper.h"
 #include "common/stop_flag.h"
 #include "support/fake_chat_server.h"
+#include "support/output_capture.h"
 #include "support/test_keys.h"
 
 namespace tenvik {
@@ -92,6 +94,44 @@ TEST_F(ChatClientTest, ServerErrorsAreRetriedTwiceThenReportedWithStatusAndMessa
               "模型服务返回 HTTP 500: 内部错误（共尝试3次）");
     EXPECT_EQ(requests, 3u);
     EXPECT_EQ(sleeper->waits, (std::vector<double>{0.5, 1.0}));
+}
+
+// A failing attempt that is tried again says so: which attempt, why, and the
+// wait before the next; the listener hears the same lines. The last failure
+// is the call's own.
+TEST_F(ChatClientTest, EveryRetryIsToldWithItsAttemptReasonAndWait) {
+    testing::FakeChatServer server(Json::array({{{"status", 500}, {"error", "内部错误"}},
+                                                {{"status", 429}, {"headers", {{"Retry-After", "2.5"}}}},
+                                                {{"content", "ok"}}}));
+    testing::CoutCapture output;
+    std::vector<std::string> heard;
+    EXPECT_EQ(ChatClient(kCredentialKey, server.base_url())
+                  .complete(Json::object(), [&](const std::string& line) { heard.push_back(line); }),
+              "ok");
+    const std::vector<std::string> expected = {
+        "模型请求第1次尝试失败（模型服务返回 HTTP 500: 内部错误），0.5秒后进行第2次尝试（最多3次）",
+        "模型请求第2次尝试失败（模型服务返回 HTTP 429），2.5秒后进行第3次尝试（最多3次）",
+    };
+    EXPECT_EQ(output.lines(), expected);
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(sleeper->waits, (std::vector<double>{0.5, 2.5}));
+}
+
+// A reply that takes long is announced at every interval while it is
+// awaited; the wait itself is not changed.
+TEST_F(ChatClientTest, ALongWaitForTheReplyIsToldAtEveryInterval) {
+    testing::FakeChatServer server(Json::array({{{"delay", 1.5}, {"content", "late but fine"}}}));
+    ChatClientLimits limits;
+    limits.still_waiting_notice_seconds = 0.25;
+    testing::CoutCapture output;
+    EXPECT_EQ(ChatClient(kCredentialKey, server.base_url(), limits).complete(Json::object()), "late but fine");
+    std::vector<std::string> lines = output.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "仍在等待模型回复：第1次尝试已等待0.25秒（每次最长120秒）");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], "仍在等待模型回复：第1次尝试已等待" + format_seconds(0.25 * static_cast<double>(i + 1)) +
+                                "秒（每次最长120秒）");
+    }
 }
 
 TEST_F(ChatClientTest, AnAnnouncedWaitIsCapped) {

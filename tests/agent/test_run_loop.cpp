@@ -101,9 +101,20 @@ protected:
         return fs::exists(directory_.path() / "imgs/screen_label.png" / ("screen_label" + std::to_string(number) + ".png"));
     }
 
-    // The run's own lines: every run ends with the line naming its report page.
+    // Every run ends with the line that says how it ended.
+    std::string ending_line() const {
+        std::vector<std::string> lines = output_.lines();
+        return lines.empty() ? "" : lines.back();
+    }
+
+    // The run's own lines: before the ending line, every run names its report page.
     std::vector<std::string> lines_before_report() const {
         std::vector<std::string> lines = output_.lines();
+        if (lines.empty() || lines.back().find(" 运行结束：") == std::string::npos) {
+            ADD_FAILURE() << "the run did not end with its ending line";
+            return lines;
+        }
+        lines.pop_back();
         if (lines.empty() || !lines.back().starts_with("运行报告: ")) {
             ADD_FAILURE() << "the run did not end with its report line";
             return lines;
@@ -142,6 +153,13 @@ protected:
     std::shared_ptr<testing::RecordingSleeper> sleeper_;
     std::unique_ptr<testing::FakeChatServer> server_;
 };
+
+fs::path only_report_folder(const fs::path& runs) {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(runs)) folders.push_back(entry.path());
+    EXPECT_EQ(folders.size(), 1u);
+    return folders.empty() ? runs : folders.front();
+}
 
 TEST_F(RunLoopTest, SendsTheHistoryOfEarlierRepliesAndTheLastAction) {
     Json r0 = reply("已打开开始菜单", "False", Json::array({500, 500}), "click", "", "开始按钮");
@@ -246,16 +264,19 @@ TEST_F(RunLoopTest, EndsOnTrueOrDifficultWithoutActing) {
     struct EndingCase {
         Json reply;
         std::string result;
+        std::string ending;
     };
     Json without_status_or_completion = Json{{"coordinates", Json::array({1, 2})}};
     const EndingCase cases[] = {
-        {reply("完成了", "True", Json::array({500, 500})), "完成了"},
-        {reply("太难了", "difficult", Json::array({500, 500})), "太难了"},
-        {without_status_or_completion, "未知状态"},
+        {reply("完成了", "True", Json::array({500, 500})), "完成了", "✅ 运行结束：任务已完成，结果: 完成了"},
+        {reply("太难了", "difficult", Json::array({500, 500})), "太难了",
+         "⚠️ 运行结束：模型放弃了任务（回复 difficult），结果: 太难了"},
+        {without_status_or_completion, "未知状态", "⚠️ 运行结束：模型放弃了任务（回复 difficult），结果: 未知状态"},
     };
     for (const EndingCase& c : cases) {
         serve(Json::array({answer(c.reply)}));
         EXPECT_EQ(auto_control_computer(kTask), c.result);
+        EXPECT_EQ(ending_line(), c.ending);
         EXPECT_FALSE(marked_copy_exists(1)) << c.result;
         EXPECT_EQ(count_lines("下一步应该点击的元素: 按钮"), 0);
     }
@@ -276,10 +297,14 @@ TEST_F(RunLoopTest, StepLimitEndsWithTheLatestStatus) {
     serve(Json::array({answer(reply("点了一下", "False", Json::array({500, 500})))}));
 
     EXPECT_EQ(auto_control_computer(kTask, 1), "点了一下");
+    EXPECT_EQ(ending_line(), "⏱️ 运行结束：已达到步数上限（1 步），任务未完成，最后状态: 点了一下");
     EXPECT_TRUE(marked_copy_exists(1));
     EXPECT_EQ(server_->user_texts().size(), 1u);
+    fs::path page = only_report_folder(directory_.path() / "runs") / "report.html";
+    EXPECT_NE(testing::read_file(page).find("<footer class=\"end step-limit\">"), std::string::npos);
 
     EXPECT_EQ(auto_control_computer(kTask, 0), "未完成");
+    EXPECT_EQ(ending_line(), "⏱️ 运行结束：已达到步数上限（0 步），任务未完成，最后状态: 未完成");
     EXPECT_EQ(server_->user_texts().size(), 1u);
 }
 
@@ -295,6 +320,7 @@ TEST_F(RunLoopTest, AStopDuringAStepEndsItBeforeItsNextOperationAndThenTheRun) {
     EXPECT_FALSE(marked_copy_exists(1));
     EXPECT_EQ(lines_before_report().back(), "检测到退出标志，停止循环...");
     EXPECT_EQ(count_lines("检测到退出标志，停止循环..."), 1);
+    EXPECT_EQ(ending_line(), "⏹️ 运行结束：已被用户停止");
 }
 
 TEST_F(RunLoopTest, AStopDuringTheModelQueryAbandonsItAndNothingIsDone) {
@@ -378,6 +404,10 @@ TEST_F(RunLoopTest, EveryFailureThatEndsARunIsLoggedOnce) {
         c.arrange();
         EXPECT_THROW(auto_control_computer(kTask), std::exception) << c.name;
         std::vector<std::string> lines = lines_since(before);
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_TRUE(lines.back().starts_with("❌ 运行结束：运行失败，原因: " + c.logged.substr(std::string("发生错误: ").size())))
+            << c.name << ": " << lines.back();
+        lines.pop_back();
         // A run that got as far as its first step names its report last.
         if (!lines.empty() && lines.back().starts_with("运行报告: ")) lines.pop_back();
         ASSERT_FALSE(lines.empty()) << c.name;
@@ -452,12 +482,6 @@ TEST_F(RunLoopTest, WithoutALabelDirectoryNothingIsRemovedOrLogged) {
 }
 
 // The only report folder of the test's working directory.
-fs::path only_report_folder(const fs::path& runs) {
-    std::vector<fs::path> folders;
-    for (const auto& entry : fs::directory_iterator(runs)) folders.push_back(entry.path());
-    EXPECT_EQ(folders.size(), 1u);
-    return folders.empty() ? runs : folders.front();
-}
 
 TEST_F(RunLoopTest, EveryRunWritesAReportPageOfWhatItSawAnsweredAndDid) {
     Json hostile = reply("已点击", "False", Json::array({500, 500}), "click", "", "<script>alert(1)</script>");
@@ -468,7 +492,8 @@ TEST_F(RunLoopTest, EveryRunWritesAReportPageOfWhatItSawAnsweredAndDid) {
 
     fs::path folder = only_report_folder(directory_.path() / "runs");
     fs::path page_path = folder / "report.html";
-    EXPECT_EQ(output_.lines().back(), "运行报告: " + page_path.string());
+    EXPECT_EQ(lines_before_report().size() + 2, output_.lines().size());
+    EXPECT_EQ(output_.lines()[output_.lines().size() - 2], "运行报告: " + page_path.string());
     EXPECT_EQ(count_lines("运行报告: " + page_path.string()), 1);
     std::string page = testing::read_file(page_path);
     for (int step = 0; step < 4; ++step) {
@@ -484,6 +509,20 @@ TEST_F(RunLoopTest, EveryRunWritesAReportPageOfWhatItSawAnsweredAndDid) {
     EXPECT_NE(page.find("<h2>运行结束</h2>"), std::string::npos);
     EXPECT_NE(page.find(server_->base_url()), std::string::npos);
     EXPECT_EQ(page.find("sk-tenvik-run-loop-test"), std::string::npos);
+}
+
+// The attempts of a request that were tried again stand in their step's part of the report.
+TEST_F(RunLoopTest, RetriedAttemptsOfTheRequestAreInTheStepsPartOfTheReport) {
+    serve(Json::array({Json{{"status", 503}, {"error", "忙"}}, done("好了")}));
+    EXPECT_EQ(auto_control_computer(kTask), "好了");
+    const std::string retry_line = "模型请求第1次尝试失败（模型服务返回 HTTP 503: 忙），0.5秒后进行第2次尝试（最多3次）";
+    EXPECT_EQ(count_lines(retry_line), 1);
+    std::string page = testing::read_file(only_report_folder(directory_.path() / "runs") / "report.html");
+    std::size_t step = page.find("id=\"step-0\"");
+    std::size_t retries = page.find("<h3 class=\"retried\">模型请求的重试</h3>\n<pre class=\"retried\">" + retry_line);
+    ASSERT_NE(step, std::string::npos);
+    EXPECT_NE(retries, std::string::npos) << page;
+    EXPECT_LT(step, retries);
 }
 
 TEST_F(RunLoopTest, AReportThatCannotBeWrittenIsLoggedOnceAndTheRunGoesOn) {

@@ -100,17 +100,28 @@ TEST(ReportPage, ShowsEachStepWithItsPictureRepliesActionsAndTimes) {
     EXPECT_NE(page.find("<tr><th>步数上限</th><td class=\"text\">80</td></tr>"), std::string::npos);
 }
 
+// Each way a run can end has its own heading and look; only a completed run is green.
 TEST(ReportPage, TellsHowTheRunEnded) {
     struct Case {
         std::optional<RunEnd> end;
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {std::nullopt, {"<h2>运行未结束</h2>"}},
-        {RunEnd{false, "任务完成 <ok>", 12.345}, {"<h2>运行结束</h2>", "<th>结果</th><td class=\"text\">任务完成 &lt;ok&gt;</td>",
-                                                   "<th>总用时</th><td class=\"text\">12.35 秒</td>"}},
-        {RunEnd{true, "HTTP 401: 鉴权失败", 0.5}, {"<h2>运行失败</h2>", "<th>失败</th><td class=\"text\">HTTP 401: 鉴权失败</td>",
-                                                  "<th>总用时</th><td class=\"text\">0.50 秒</td>"}},
+        {std::nullopt, {"<footer class=\"end running\">", "<h2>运行未结束</h2>"}},
+        {RunEnd{RunEndKind::completed, "任务完成 <ok>", 12.345},
+         {"<footer class=\"end completed\">", "<h2>任务已完成</h2>",
+          "<th>结果</th><td class=\"text\">任务完成 &lt;ok&gt;</td>", "<th>总用时</th><td class=\"text\">12.35 秒</td>"}},
+        {RunEnd{RunEndKind::given_up, "找不到按钮", 3},
+         {"<footer class=\"end given-up\">", "<h2>模型放弃了任务（回复 difficult）</h2>",
+          "<th>结果</th><td class=\"text\">找不到按钮</td>"}},
+        {RunEnd{RunEndKind::step_limit, "还差一步", 3},
+         {"<footer class=\"end step-limit\">", "<h2>已达到步数上限（80 步），任务未完成</h2>",
+          "<th>最后状态</th><td class=\"text\">还差一步</td>"}},
+        {RunEnd{RunEndKind::stopped, "程序已被用户中断", 3},
+         {"<footer class=\"end stopped\">", "<h2>已被用户停止</h2>"}},
+        {RunEnd{RunEndKind::failed, "HTTP 401: 鉴权失败", 0.5},
+         {"<footer class=\"end failed\">", "<h2>运行失败</h2>", "<th>原因</th><td class=\"text\">HTTP 401: 鉴权失败</td>",
+          "<th>总用时</th><td class=\"text\">0.50 秒</td>"}},
     };
     for (const Case& c : cases) {
         RunRecord run = hostile_run();
@@ -119,6 +130,15 @@ TEST(ReportPage, TellsHowTheRunEnded) {
         for (const std::string& shown : c.shown) EXPECT_NE(page.find(shown), std::string::npos) << shown;
         EXPECT_EQ(count(page, "<footer"), 1u);
     }
+    // Green belongs to the completed run alone.
+    std::string style = render_report_page(RunRecord{});
+    std::size_t green_rules = 0;
+    for (std::size_t at = style.find("#0e7c3a"); at != std::string::npos; at = style.find("#0e7c3a", at + 1)) {
+        std::size_t rule_start = style.rfind('\n', at) + 1;
+        EXPECT_TRUE(style.compare(rule_start, 16, "footer.completed") == 0) << style.substr(rule_start, at - rule_start);
+        ++green_rules;
+    }
+    EXPECT_GT(green_rules, 0u);
 }
 
 TEST(ReportPage, AnEmptyReplyTextIsSaidSo) {

@@ -102,12 +102,12 @@ TEST_F(RunReportTest, ThePageFollowsTheRunStepByStepSoThatAKilledRunLeavesItUpTo
     EXPECT_TRUE(output.lines().empty());
 
     report.capture_done(false, screenshot_);
-    EXPECT_EQ(report.finish("任务完成"), "任务完成");
+    EXPECT_EQ(report.finish(RunEndKind::completed, "任务完成"), "任务完成");
 
     std::string last = page();
     EXPECT_EQ(count(last, "<section"), 2u);
     EXPECT_NE(last.find("截图失败，本步没有图片"), std::string::npos);
-    EXPECT_NE(last.find("<h2>运行结束</h2>"), std::string::npos);
+    EXPECT_NE(last.find("<footer class=\"end completed\">\n<h2>任务已完成</h2>"), std::string::npos);
     EXPECT_NE(last.find("任务完成"), std::string::npos);
     EXPECT_NE(last.find("vision&lt;model&gt;"), std::string::npos);
     EXPECT_EQ(last.find(kApiKey), std::string::npos);
@@ -125,7 +125,7 @@ TEST_F(RunReportTest, AStepWithoutAMarkedCopyKeepsItsScreenshotAsItWasThen) {
     report.begin_step(1);
     testing::write_file(screenshot_, png_bytes("screenshot 1"));  // the next capture
     report.capture_done(true, screenshot_);
-    report.finish("完成");
+    report.finish(RunEndKind::completed, "完成");
 
     EXPECT_EQ(picture(0), png_bytes("screenshot 0"));
     EXPECT_EQ(picture(1), png_bytes("screenshot 1"));
@@ -150,7 +150,7 @@ TEST_F(RunReportTest, AMarkedCopyWrittenAfterItsStepIsTakenOnceItIsWhole) {
     EXPECT_EQ(picture(0), png_bytes("screenshot 0"));
 
     testing::write_file(marked_, png_bytes("marked 1"));
-    report.finish("完成");
+    report.finish(RunEndKind::completed, "完成");
     EXPECT_EQ(picture(0), png_bytes("marked 1"));
     EXPECT_NE(page().find("标记了目标的截图"), std::string::npos);
     EXPECT_EQ(page().find("发送给模型的截图"), std::string::npos);
@@ -176,7 +176,7 @@ TEST_F(RunReportTest, TurnedOffItWritesAndLogsNothing) {
     testing::write_file(screenshot_, png_bytes("screenshot 0"));
     report.begin_step(0);
     report.capture_done(true, screenshot_);
-    report.finish("完成");
+    report.finish(RunEndKind::completed, "完成");
 
     EXPECT_FALSE(fs::exists(directory_.path() / "runs"));
     EXPECT_TRUE(output.lines().empty());
@@ -206,7 +206,7 @@ TEST_F(RunReportTest, AFailureToWriteIsLoggedOncePerRunAndNeverThrown) {
             report.begin_step(step);
             report.capture_done(true, screenshot_);
         }
-        EXPECT_EQ(report.finish("完成"), "完成");
+        EXPECT_EQ(report.finish(RunEndKind::completed, "完成"), "完成");
         ASSERT_EQ(output.lines().size(), 1u);
         EXPECT_TRUE(output.lines()[0].starts_with(c.message_start)) << output.lines()[0];
     }
@@ -222,7 +222,7 @@ TEST_F(RunReportTest, AFolderThatGoesAwayDuringTheRunIsLoggedOnceAndNotNamed) {
         report.begin_step(step);
         report.capture_done(true, screenshot_);
     }
-    report.finish("完成");
+    report.finish(RunEndKind::completed, "完成");
 
     ASSERT_EQ(output.lines().size(), 1u);
     EXPECT_TRUE(output.lines()[0].starts_with("运行报告写入失败: ")) << output.lines()[0];
@@ -247,9 +247,9 @@ TEST_F(RunReportTest, OldReportFoldersBeyondKeepAreRemovedAtTheStart) {
 TEST_F(RunReportTest, ASecondRunInTheSameSecondGetsAFolderOfItsOwn) {
     testing::CoutCapture output;
     RunReport first("第一次", 5);
-    first.finish("完成");
+    first.finish(RunEndKind::completed, "完成");
     RunReport second("第二次", 5);
-    second.finish("完成");
+    second.finish(RunEndKind::completed, "完成");
 
     EXPECT_NE(page().find("第一次"), std::string::npos);
     std::string second_page = testing::read_file(directory_.path() / "runs/2025-03-07_09-05-42_2/report.html");

@@ -55,12 +55,7 @@ gboolean on_grace_over(gpointer flag) {
     return G_SOURCE_REMOVE;
 }
 
-std::string wait_limit_text() {
-    double limit = credential_wait_limit_seconds();
-    return limit == std::floor(limit) ? std::to_string(static_cast<long long>(limit)) : format_real(limit);
-}
-
-std::string timed_out() { return "系统钥匙环在" + wait_limit_text() + "秒内没有响应（解锁提示无人应答？）"; }
+std::string timed_out() { return "系统钥匙环在" + format_seconds(credential_wait_limit_seconds()) + "秒内没有响应（解锁提示无人应答？）"; }
 
 std::string describe(const GError* error) {
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return timed_out();
