@@ -1,7 +1,6 @@
 #include "log/log_window.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,12 +10,13 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "common/file_write.h"
 #include "log/standard_stream_switch.h"
 
 namespace tenvik {
 namespace {
 
-const QString LOG_FILE_NAME = QStringLiteral("tenvik_log.txt");
+const char* const LOG_FILE_NAME = "tenvik_log.txt";
 
 QString log_colour(const QString& log_type) {
     if (log_type == QLatin1String("error")) return QStringLiteral("#ff5252");
@@ -146,15 +146,14 @@ void LogWindow::clear_log() {
 }
 
 void LogWindow::save_log() {
-    const QByteArray content = log_text_->toPlainText().toUtf8();
-    QFile file(LOG_FILE_NAME);
-    // Text mode writes the platform's line ends.
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) &&
-                       file.write(content) == content.size() && file.flush();
-    if (saved)
+    const std::string content = log_text_->toPlainText().toStdString();
+    try {
+        // The platform's line ends; a failure names the file and the system's reason in Chinese.
+        write_whole_file(LOG_FILE_NAME, content, LineEnds::platform);
         append_log(QStringLiteral("日志已保存到 tenvik_log.txt\n"), QStringLiteral("info"));
-    else
-        append_log(QStringLiteral("保存日志失败: %1\n").arg(file.errorString()), QStringLiteral("error"));
+    } catch (const std::runtime_error& e) {
+        append_log(QStringLiteral("保存日志失败: %1\n").arg(QString::fromStdString(e.what())), QStringLiteral("error"));
+    }
 }
 
 void LogWindow::closeEvent(QCloseEvent* event) {

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <list>
 #include <mutex>
+#include <string_view>
 #include <opencv2/imgcodecs.hpp>
 
+#include "common/file_write.h"
 #include "platform/file_identity.h"
 
 namespace tenvik {
@@ -68,7 +70,14 @@ cv::Mat kept_image(const std::string& path) {
 bool write_image(const std::string& path, const cv::Mat& image, const std::vector<int>& parameters) {
     // Whatever happens, an image kept for the file before is no longer its content.
     forget(path);
-    if (!cv::imwrite(path, image, parameters)) return false;
+    // Encoded here and written by our own code rather than by imwrite, so that
+    // a failed write is told with the file and the system's reason.
+    std::size_t dot = path.find_last_of('.');
+    std::size_t slash = path.find_last_of('/');
+    std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
+    std::vector<uchar> encoded;
+    if (!cv::imencode(extension, image, encoded, parameters)) return false;
+    write_whole_file(path, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
     if (decodes_to_itself(path, image)) {
         if (std::optional<FileIdentity> identity = file_identity(path)) keep(path, *identity, image);
     }

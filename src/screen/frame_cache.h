@@ -13,8 +13,9 @@ namespace tenvik {
 // while the file is still the one written. A few of the latest are kept.
 // Safe to use from several threads.
 
-// Writes the image like OpenCV's imwrite with these parameters; imwrite's
-// result. A kept image shares its pixels: the caller must not change them
+// Writes the image like OpenCV's imwrite with these parameters: false when
+// the format cannot encode it; a file that cannot be written throws a
+// std::runtime_error naming it and the system's reason in Chinese. A kept image shares its pixels: the caller must not change them
 // afterwards.
 bool write_image(const std::string& path, const cv::Mat& image, const std::vector<int>& parameters = {});
 

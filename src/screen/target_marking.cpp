@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/log_print.h"
 #include "common/paths.h"
 #include "screen/frame_cache.h"
 #include "screen/screen_paths.h"
@@ -107,6 +108,10 @@ std::function<bool()> prepare_marking(const Json& coordinates, const std::option
                 point_color, thickness] {
             try {
                 return draw_and_write(screenshot, inside, output, point_radius, point_color, thickness);
+            } catch (const std::runtime_error& e) {
+                // A copy that cannot be written is told, with the file and the reason.
+                log_print("标记图片保存失败:", e.what());
+                return false;
             } catch (...) {
                 return false;
             }

@@ -126,17 +126,22 @@ TEST(CaptureScreenAndSave, DefaultPathAndBareNameUseTheWorkingDirectory) {
     EXPECT_EQ(output.lines().at(0), "正在执行截屏...");
 }
 
+// A file that cannot be written is told with its name and the system's reason in Chinese.
 TEST(CaptureScreenAndSave, FailuresPrintTheirMessageAndReturnFalse) {
     OwnScreen screen(1920, 1080);
     testing::TemporaryDirectory directory;
     testing::write_file(directory.file("blocker"), "a file where a folder should be");
+    // A full disk: the device that answers every write with "no space left".
+    fs::create_symlink("/dev/full", directory.file("full.png"));
 
     struct FailureCase {
         std::string path;
-        const char* line_start;
+        std::string line;
     };
     const FailureCase cases[] = {
-        {directory.file("blocker/screen.png"), "保存图像失败"},
+        {directory.file("blocker/screen.png"),
+         "截屏过程中发生错误: 无法写入文件 " + directory.file("blocker/screen.png") + ": 路径中有一段不是文件夹\n"},
+        {directory.file("full.png"), "截屏过程中发生错误: 无法写入文件 " + directory.file("full.png") + ": 磁盘空间不足\n"},
         {directory.file("screen.unknown"), "截屏过程中发生错误: "},
     };
     for (const FailureCase& c : cases) {
@@ -144,8 +149,7 @@ TEST(CaptureScreenAndSave, FailuresPrintTheirMessageAndReturnFalse) {
         testing::CoutCapture output;
         // The scale reached so far comes back: the shrink happened before the write.
         EXPECT_EQ(capture_screen_and_save(c.path), std::make_pair(false, 0.6666666666666666));
-        // OpenCV's own failure texts end in a line feed of their own.
-        EXPECT_TRUE(output.text().starts_with(c.line_start)) << output.text();
+        EXPECT_TRUE(output.text().starts_with(c.line)) << output.text();
         EXPECT_EQ(output.text().find("截屏成功"), std::string::npos);
     }
 

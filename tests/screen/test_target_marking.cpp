@@ -139,7 +139,7 @@ TEST_F(TargetMarkingTest, MissingOrUnreadableInputWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(output_));
 }
 
-TEST_F(TargetMarkingTest, UnwritableOutputIsASilentFalse) {
+TEST_F(TargetMarkingTest, UnwritableOutputIsFalse) {
     std::ofstream(directory_.file("blocker")) << "a file where a directory belongs";
     output_ = directory_.file("blocker/screen_label1.png");
     EXPECT_FALSE(mark(Json::array({640, 360})));
