@@ -7,10 +7,13 @@
 #include "agent/vl_model_test_doubao2.h"
 #include "common/local_time.h"
 #include "common/log_print.h"
+#include "common/unicode_whitespace.h"
 #include "common/utf8.h"
 #include "common/wall_clock.h"
 #include "platform/console_text.h"
 #include "platform/process_info.h"
+#include "settings/api_key_help.h"
+#include "settings/api_key_store.h"
 #include "settings/config.h"
 
 // The agent core as a terminal program: one task from standard input.
@@ -40,12 +43,19 @@ int main() {
         std::cerr << "输入的需求不是有效的UTF-8文本（第" << valid + 1 << "个字节无效），请以UTF-8编码输入" << std::endl;
         return 1;
     }
+    // The same white space as the window refuses, U+3000 included.
+    if (trim_unicode_whitespace(task).empty()) {
+        std::cerr << "输入的需求为空（只有空白字符），请输入要执行的任务" << std::endl;
+        return 1;
+    }
     // An interrupt here does not cut the wait short: the run then stops at its first step.
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     std::string user_content = make_task_text(task, current_time());
     log_print("正在处理...");
     log_print(user_content);
+    // Without a key every step skips the model: said once, with the way out.
+    if (load_api_key().empty()) log_print(how_to_provide_api_key());
 
     double start = monotonic_seconds();
     try {
