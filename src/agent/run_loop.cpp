@@ -7,6 +7,7 @@
 
 #include "agent/action_executor.h"
 #include "agent/agent_core.h"
+#include "agent/desktop_run_guard.h"
 #include "agent/model_query.h"
 #include "agent/reply_parser.h"
 #include "agent/run_memory.h"
@@ -203,6 +204,8 @@ std::string auto_control_computer(const std::string& user_content, std::optional
     // even start leaves no report behind.
     std::optional<RunReport> report;
     try {
+        // Before anything is touched: another run on this desktop keeps its marked copies and its pointer.
+        std::unique_ptr<DesktopRunLock> desktop_lock = lock_desktop_or_refuse();
         remove_old_marked_copies();
         report.emplace(user_content, max_iterations);
         StepsOutcome outcome = run_steps(user_content, max_iterations, *report);

@@ -7,6 +7,9 @@ namespace tenvik {
 // The operating system's own name: "Windows", "Darwin" or the kernel name.
 std::string native_os_name();
 
+// This process's id.
+long long current_process_id();
+
 // Full path of the running executable ("" when it cannot be determined).
 std::string executable_path();
 

@@ -17,6 +17,8 @@ std::string native_os_name() {
     return names.sysname;
 }
 
+long long current_process_id() { return ::getpid(); }
+
 std::string executable_path() {
 #ifdef __APPLE__
     char buffer[PATH_MAX];

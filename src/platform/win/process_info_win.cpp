@@ -9,6 +9,8 @@ namespace tenvik {
 
 std::string native_os_name() { return "Windows"; }
 
+long long current_process_id() { return GetCurrentProcessId(); }
+
 std::string executable_path() {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {

@@ -1,0 +1,51 @@
+// ctest-labels: unit posix
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/desktop_run_lock.h"
+#include "platform/process_info.h"
+#include "support/scoped_environment.h"
+
+namespace tenvik {
+namespace {
+
+std::string own_display(const std::string& name) { return ":" + name + "-" + std::to_string(current_process_id()); }
+
+// Virtual displays side by side (as the tests use them) are separate desktops.
+TEST(DesktopRunLockPosix, DifferentDisplaysDoNotBlockEachOther) {
+    std::optional<testing::EnvironmentOverride> display;
+    display.emplace("DISPLAY", own_display("first"));
+    DesktopRunLockAttempt first = try_lock_desktop_for_run();
+    ASSERT_TRUE(first.lock);
+    display.reset();
+    display.emplace("DISPLAY", own_display("second"));
+    DesktopRunLockAttempt second = try_lock_desktop_for_run();
+    EXPECT_TRUE(second.lock);
+    // Screens of one display share its pointer: ":N" and ":N.0" are one desktop.
+    display.reset();
+    display.emplace("DISPLAY", own_display("second") + ".0");
+    EXPECT_FALSE(try_lock_desktop_for_run().lock);
+}
+
+// A process that took the lock and died without letting go blocks nobody.
+TEST(DesktopRunLockPosix, ALockLeftByACrashedProcessDoesNotBlock) {
+    testing::EnvironmentOverride display("DISPLAY", own_display("crash"));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DesktopRunLockAttempt taken = try_lock_desktop_for_run();
+        // Ends at once, as a crash would: no destructor runs.
+        ::_exit(taken.lock ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(try_lock_desktop_for_run().lock);
+}
+
+}  // namespace
+}  // namespace tenvik
