@@ -1,6 +1,7 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "settings/api_key_help.h"
 #include "settings/api_key_store.h"
 #include "settings/config.h"
+#include "settings/desktop_session_check.h"
 
 // The agent core as a terminal program: one task from standard input.
 int main() {
@@ -23,6 +25,7 @@ int main() {
     use_utf8_console();
     try {
         init_agent_core();
+        if (std::optional<std::string> refusal = wayland_refusal()) throw std::runtime_error(*refusal);
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         return 1;

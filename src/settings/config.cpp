@@ -27,7 +27,8 @@ const Json DEFAULT_CONFIG = Json::parse(R"({
     },
     "execution_config": {
         "max_visual_model_iterations": 80,
-        "default_max_iterations": 15
+        "default_max_iterations": 15,
+        "allow_wayland": false
     },
     "screenshot_config": {
         "optimize_for_speed": true,

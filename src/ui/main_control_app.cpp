@@ -6,6 +6,7 @@
 #include "agent/agent_core.h"
 #include "log/log_window.h"
 #include "platform/process_info.h"
+#include "settings/desktop_session_check.h"
 #include "ui/ai_window.h"
 #include "ui/settings_file_notice.h"
 #include "ui/startup_failure.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     std::optional<std::string> startup_failure;
     try {
         tenvik::init_agent_core();
+        startup_failure = tenvik::wayland_refusal();
     } catch (const std::exception& e) {
         startup_failure = e.what();
     }

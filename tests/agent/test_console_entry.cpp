@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "common/json.h"
+#include "platform/desktop_run_lock.h"
+#include "platform/process_info.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
 #include "support/input_probe.h"
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
+#include "support/scoped_environment.h"
 #include "support/scripted_reply.h"
 
 namespace tenvik {
@@ -142,6 +145,85 @@ TEST_F(ConsoleEntryTest, ATaskThatIsNotUtf8IsRefusedBeforeAnyStep) {
     EXPECT_EQ(program->output().find("正在处理..."), std::string::npos) << program->output();
     EXPECT_FALSE(fs::exists(directory_.path() / "imgs/screen.png"));
     EXPECT_TRUE(server_->request_bodies().empty());
+}
+
+// As the window does: a task of white space only (Unicode's, U+3000
+// included) is no task.
+TEST_F(ConsoleEntryTest, ATaskOfWhiteSpaceOnlyIsRefusedBeforeAnyStep) {
+    serve(Json::array({scripted_step("不应被询问", "True", Json::array({0, 0}))}));
+    for (const char* input : {"\n", "   \t \n", "\u3000\u3000\n"}) {
+        SCOPED_TRACE(input);
+        auto program = start();
+        program->write_input(input);
+        EXPECT_EQ(program->wait_for_exit(30), 1);
+        EXPECT_EQ(program->error_output(), "输入的需求为空（只有空白字符），请输入要执行的任务\n");
+        EXPECT_EQ(program->output().find("正在处理..."), std::string::npos) << program->output();
+    }
+    EXPECT_FALSE(fs::exists(directory_.path() / "imgs/screen.png"));
+    EXPECT_TRUE(server_->request_bodies().empty());
+}
+
+// No key anywhere: the steps skip the model as before, and the start of the
+// run says once how to provide a key.
+TEST_F(ConsoleEntryTest, WithoutAnyKeyTheStartOfTheRunSaysHowToProvideOne) {
+    serve(Json::array({scripted_step("不应被询问", "True", Json::array({0, 0}))}));
+    Json config = Json::parse(testing::read_file(directory_.file("config.json")));
+    config["api_config"]["api_key"] = "";
+    config["execution_config"]["max_visual_model_iterations"] = 2;
+    testing::write_file(directory_.file("config.json"), config.dump(4));
+    auto program = start();
+    program->write_input("任务\n");
+    program->wait_for_exit(60);
+
+    std::vector<std::string> lines = program->output_lines();
+    auto is_hint = [](const std::string& line) { return line.starts_with("提示：没有找到API密钥"); };
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), is_hint), 1) << program->output();
+    auto hint = std::find_if(lines.begin(), lines.end(), is_hint);
+    auto first_step = std::find(lines.begin(), lines.end(), "=================第 0 次循环===============");
+    EXPECT_LT(hint, first_step);
+    EXPECT_NE(hint->find("secret-tool store --label=tenvik service tenvik username api_key"), std::string::npos);
+    EXPECT_NE(hint->find("api_config.api_key"), std::string::npos);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "提示：配置文件中未设置API Key，跳过模型分析"), 2);
+    EXPECT_TRUE(server_->request_bodies().empty());
+}
+
+// One agent per desktop: a second one on the same display refuses to run,
+// naming the first, and leaves the first one's marked copies alone.
+TEST_F(ConsoleEntryTest, ASecondAgentOnTheSameDesktopIsRefusedNamingTheFirst) {
+    serve(Json::array({scripted_step("不应被询问", "True", Json::array({0, 0}))}));
+    const fs::path first_agents_copy = directory_.path() / "imgs/screen_label.png/screen_label1.png";
+    testing::write_file(first_agents_copy, "the running agent's marked copy");
+    DesktopRunLockAttempt running = try_lock_desktop_for_run();
+    ASSERT_TRUE(running.lock);
+    auto program = start();
+    program->write_input("任务\n");
+
+    EXPECT_EQ(program->wait_for_exit(60), 1);
+    EXPECT_NE(program->error_output().find("这个桌面上已有另一个Tenvik（进程号 " + std::to_string(current_process_id()) + "）"),
+              std::string::npos)
+        << program->error_output();
+    EXPECT_TRUE(fs::exists(first_agents_copy));
+    EXPECT_TRUE(server_->request_bodies().empty());
+}
+
+// In a Wayland session the agent would click blind: it refuses at start-up,
+// on standard error, unless the settings allow it.
+TEST_F(ConsoleEntryTest, AWaylandSessionIsRefusedAtStartUpUnlessAllowed) {
+    serve(Json::array({scripted_step("完成", "True", Json::array({0, 0}))}));
+    testing::EnvironmentOverride session_type("XDG_SESSION_TYPE", "wayland");
+    auto refused = start();
+    EXPECT_EQ(refused->wait_for_exit(30), 1);
+    EXPECT_TRUE(refused->error_output().starts_with("当前是Wayland桌面会话")) << refused->error_output();
+    EXPECT_EQ(refused->output().find("请输入您的需求"), std::string::npos);
+
+    Json config = Json::parse(testing::read_file(directory_.file("config.json")));
+    config["execution_config"]["allow_wayland"] = true;
+    testing::write_file(directory_.file("config.json"), config.dump(4));
+    auto allowed = start();
+    allowed->write_input("任务\n");
+    EXPECT_EQ(allowed->wait_for_exit(60), 0) << allowed->error_output();
+    EXPECT_TRUE(has_line_starting(allowed->output_lines(), "警告：当前是Wayland会话"));
+    EXPECT_EQ(server_->request_bodies().size(), 1u);
 }
 
 TEST_F(ConsoleEntryTest, AFailureInsideARunEndsWithStatusOneAndItsDescription) {

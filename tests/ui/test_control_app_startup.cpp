@@ -13,6 +13,7 @@
 #include "support/child_process.h"
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
+#include "support/scoped_environment.h"
 #include "support/virtual_display.h"
 #include "support/x11_window.h"
 
@@ -60,6 +61,49 @@ TEST(ControlAppStartup, ABadStartUpSettingIsShownInAMessageBoxBeforeTheExit) {
         EXPECT_EQ(app.wait_for_exit(30), 1);
         EXPECT_NE(app.error_output().find(c.named), std::string::npos) << app.error_output();
     }
+}
+
+// A Wayland session is refused like a bad start-up setting: a message box,
+// standard error, status 1.
+TEST(ControlAppStartup, AWaylandSessionIsRefusedInAMessageBox) {
+    testing::VirtualDisplay display(1280, 720);
+    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
+    const std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+    testing::TemporaryDirectory work;
+    testing::EnvironmentOverride session_type("WAYLAND_DISPLAY", "wayland-0");
+    testing::ProgramRun app({program}, work.path().string());
+    std::vector<std::string> boxes;
+    for (int waited = 0; waited < 300 && boxes.empty(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        boxes = windows_titled("Tenvik电脑");
+    }
+    ASSERT_EQ(boxes.size(), 1u) << "no message box came up";
+    EXPECT_TRUE(windows_titled("后台日志").empty());
+    testing::ask_window_to_close(boxes[0]);
+    EXPECT_EQ(app.wait_for_exit(30), 1);
+    EXPECT_NE(app.error_output().find("X11/Xorg"), std::string::npos) << app.error_output();
+}
+
+// A settings file that is there but cannot be parsed: the program goes on,
+// and the problem is shown in a box beside the two windows.
+TEST(ControlAppStartup, AnUnparsableSettingsFileIsShownInABoxAndTheProgramGoesOn) {
+    testing::VirtualDisplay display(1280, 720);
+    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
+    const std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+    testing::TemporaryDirectory work;
+    testing::write_file(work.file("config.json"), R"({"api_config": {"base_url": "http://own.example",)");
+    testing::ProgramRun app({program}, work.path().string());
+    std::vector<std::string> titled;
+    for (int waited = 0; waited < 300 && titled.size() < 2; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        titled = windows_titled("Tenvik电脑");
+    }
+    // The control window and the box.
+    EXPECT_EQ(titled.size(), 2u);
+    EXPECT_EQ(windows_titled("后台日志").size(), 1u);
+    for (const std::string& id : windows_titled("后台日志")) testing::ask_window_to_close(id);
+    for (const std::string& id : windows_titled("Tenvik电脑")) testing::ask_window_to_close(id);
+    EXPECT_EQ(app.wait_for_exit(30), 0);
 }
 
 }  // namespace
