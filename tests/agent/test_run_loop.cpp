@@ -506,7 +506,7 @@ TEST_F(RunLoopTest, EveryRunWritesAReportPageOfWhatItSawAnsweredAndDid) {
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page.find("执行热键操作: ctrl+c"), std::string::npos);
     EXPECT_NE(page.find("（回复为空文本）"), std::string::npos);
-    EXPECT_NE(page.find("<h2>运行结束</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<h2>任务已完成</h2>"), std::string::npos);
     EXPECT_NE(page.find(server_->base_url()), std::string::npos);
     EXPECT_EQ(page.find("sk-tenvik-run-loop-test"), std::string::npos);
 }
@@ -547,8 +547,11 @@ TEST_F(RunLoopTest, TurnedOffTheRunLeavesNoReportAndNoReportLine) {
 
     EXPECT_EQ(auto_control_computer(kTask), "完成");
 
-    EXPECT_TRUE(output_.lines().back().starts_with("AI分析用时: ")) << output_.lines().back();
-    for (const std::string& line : output_.lines()) EXPECT_FALSE(line.starts_with("运行报告")) << line;
+    std::vector<std::string> lines = output_.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "✅ 运行结束：任务已完成，结果: 完成");
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("AI分析用时: ")) << lines[lines.size() - 2];
+    for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("运行报告")) << line;
     EXPECT_FALSE(fs::exists(directory_.path() / "runs"));
 }
 

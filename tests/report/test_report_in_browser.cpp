@@ -147,7 +147,7 @@ TEST_F(ReportInBrowser, AScriptedRunOfTheConsoleEntryShowsEveryStep) {
     EXPECT_NE(dom.find("&lt;/section&gt;&lt;h1&gt;注入&lt;/h1&gt;"), std::string::npos);
     EXPECT_NE(dom.find("执行热键操作: ctrl+b"), std::string::npos);
     EXPECT_NE(dom.find("（回复为空文本）"), std::string::npos);
-    EXPECT_NE(dom.find("<h2>运行结束</h2>"), std::string::npos);
+    EXPECT_NE(dom.find("<h2>任务已完成</h2>"), std::string::npos);
     EXPECT_NE(dom.find("任务已完成"), std::string::npos);
 
     fs::path picture = fs::path(build_folder()) / "screenshots/run_report.png";

@@ -330,7 +330,7 @@ TEST_F(ControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTargetThenAFailedReque
     ASSERT_EQ(pages.size(), 2u);
     std::string completed_page = testing::read_file(pages[0]);
     std::string failed_page = testing::read_file(pages[1]);
-    EXPECT_NE(completed_page.find("<h2>运行结束</h2>"), std::string::npos);
+    EXPECT_NE(completed_page.find("<h2>任务已完成</h2>"), std::string::npos);
     EXPECT_NE(completed_page.find("已点击测试窗口"), std::string::npos);
     EXPECT_NE(failed_page.find("<h2>运行失败</h2>"), std::string::npos);
     EXPECT_NE(failed_page.find("鉴权失败(测试)"), std::string::npos);

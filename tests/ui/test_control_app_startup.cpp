@@ -29,6 +29,21 @@ std::vector<std::string> windows_titled(const std::string& title) {
     return found;
 }
 
+// Waits up to 30 s until at least `count` windows with this title are shown.
+std::vector<std::string> wait_for_windows_titled(const std::string& title, std::size_t count) {
+    std::vector<std::string> found;
+    for (int waited = 0; waited < 300 && found.size() < count; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        found = windows_titled(title);
+    }
+    return found;
+}
+
+std::string control_app_program() {
+    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
+    return std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+}
+
 TEST(ControlAppStartup, ABadStartUpSettingIsShownInAMessageBoxBeforeTheExit) {
     struct Case {
         const char* mouse_and_execution;
@@ -41,19 +56,14 @@ TEST(ControlAppStartup, ABadStartUpSettingIsShownInAMessageBoxBeforeTheExit) {
         {R"("execution_config": {"default_max_iterations": 1.5})", "execution_config.default_max_iterations"},
     };
     testing::VirtualDisplay display(1280, 720);
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    const std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+    const std::string program = control_app_program();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
         testing::TemporaryDirectory work;
         testing::write_file(work.file("config.json"), std::string("{") + c.mouse_and_execution + "}");
         testing::ProgramRun app({program}, work.path().string());
 
-        std::vector<std::string> boxes;
-        for (int waited = 0; waited < 300 && boxes.empty(); ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            boxes = windows_titled("Tenvik电脑");
-        }
+        std::vector<std::string> boxes = wait_for_windows_titled("Tenvik电脑", 1);
         ASSERT_EQ(boxes.size(), 1u) << "no message box came up";
         EXPECT_TRUE(windows_titled("后台日志").empty()) << "the program went on after the failure";
         testing::ask_window_to_close(boxes[0]);
@@ -67,16 +77,11 @@ TEST(ControlAppStartup, ABadStartUpSettingIsShownInAMessageBoxBeforeTheExit) {
 // standard error, status 1.
 TEST(ControlAppStartup, AWaylandSessionIsRefusedInAMessageBox) {
     testing::VirtualDisplay display(1280, 720);
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    const std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+    const std::string program = control_app_program();
     testing::TemporaryDirectory work;
     testing::EnvironmentOverride session_type("WAYLAND_DISPLAY", "wayland-0");
     testing::ProgramRun app({program}, work.path().string());
-    std::vector<std::string> boxes;
-    for (int waited = 0; waited < 300 && boxes.empty(); ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        boxes = windows_titled("Tenvik电脑");
-    }
+    std::vector<std::string> boxes = wait_for_windows_titled("Tenvik电脑", 1);
     ASSERT_EQ(boxes.size(), 1u) << "no message box came up";
     EXPECT_TRUE(windows_titled("后台日志").empty());
     testing::ask_window_to_close(boxes[0]);
@@ -88,18 +93,12 @@ TEST(ControlAppStartup, AWaylandSessionIsRefusedInAMessageBox) {
 // and the problem is shown in a box beside the two windows.
 TEST(ControlAppStartup, AnUnparsableSettingsFileIsShownInABoxAndTheProgramGoesOn) {
     testing::VirtualDisplay display(1280, 720);
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    const std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+    const std::string program = control_app_program();
     testing::TemporaryDirectory work;
     testing::write_file(work.file("config.json"), R"({"api_config": {"base_url": "http://own.example",)");
     testing::ProgramRun app({program}, work.path().string());
-    std::vector<std::string> titled;
-    for (int waited = 0; waited < 300 && titled.size() < 2; ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        titled = windows_titled("Tenvik电脑");
-    }
     // The control window and the box.
-    EXPECT_EQ(titled.size(), 2u);
+    EXPECT_EQ(wait_for_windows_titled("Tenvik电脑", 2).size(), 2u);
     EXPECT_EQ(windows_titled("后台日志").size(), 1u);
     for (const std::string& id : windows_titled("后台日志")) testing::ask_window_to_close(id);
     for (const std::string& id : windows_titled("Tenvik电脑")) testing::ask_window_to_close(id);
