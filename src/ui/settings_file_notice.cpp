@@ -16,6 +16,8 @@ QMessageBox* announce_unusable_settings_file() {
     log_print(consequence);
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tenvik电脑"),
                                 QString::fromStdString(*problem + "\n\n" + consequence));
+    // A message box is application modal by default: it would block both windows.
+    box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
     box->show();
