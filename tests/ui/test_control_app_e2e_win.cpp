@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <optional>
 
 #include "platform/credential_store.h"
 #include "platform/desktop_automation.h"
@@ -28,12 +28,43 @@ namespace {
 
 using testing::wait_until;
 
-// Where the widgets sit inside the control window's client area.
-const POINT kKeyField{210, 180};
-const POINT kTaskBox{260, 295};
-const POINT kStartButton{135, 395};
-
 HWND find_window(const std::string& title) { return FindWindowW(nullptr, widen(title).c_str()); }
+
+// The control window's widgets, found where they are drawn: their places move
+// with the fonts the system has (Wine registers them anew for a later run), so
+// fixed offsets would hit the wrong widget.
+struct ControlWindowSpots {
+    POINT activate;      // the window's margin, on no widget: activating gives the key field the focus
+    POINT task_box;
+    POINT start_button;
+};
+
+bool saturated_blue(const RgbImage& shot, int x, int y) {
+    const unsigned char* pixel = &shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 3];
+    return pixel[2] > 150 && pixel[2] - pixel[0] > 100;
+}
+
+// The start button is the only tall run of saturated blue down the window's
+// left side (placeholder text and borders are shorter or paler). The task box
+// has a fixed height of 120 and sits one layout spacing (8) above the buttons.
+std::optional<ControlWindowSpots> locate_spots(HWND window, const RgbImage& shot) {
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    int column = origin.x + 30 - GetSystemMetrics(SM_XVIRTUALSCREEN);
+    int top = origin.y - GetSystemMetrics(SM_YVIRTUALSCREEN);
+    int best_start = 0, best_length = 0;
+    for (int y = std::max(top, 0), run = 0; y < std::min(top + client.bottom, shot.height); ++y) {
+        run = saturated_blue(shot, column, y) ? run + 1 : 0;
+        if (run > best_length) best_length = run, best_start = y - run + 1;
+    }
+    if (best_length < 25) return std::nullopt;
+    int button_top = best_start - top;
+    return ControlWindowSpots{{origin.x + 5, origin.y + 5},
+                              {origin.x + client.right / 2, origin.y + button_top - 8 - 60},
+                              {origin.x + 60, origin.y + button_top + best_length / 2}};
+}
 
 class WindowsControlAppEndToEnd : public ::testing::Test {
 protected:
@@ -47,15 +78,13 @@ protected:
         remove_credential("tenvik", "api_key");
     }
 
-    void click_in(HWND window, POINT spot) {
-        POINT origin{0, 0};
-        ClientToScreen(window, &origin);
-        automation_->move_to(origin.x + spot.x, origin.y + spot.y, 0);
+    void click_at(POINT on_screen) {
+        automation_->move_to(on_screen.x - GetSystemMetrics(SM_XVIRTUALSCREEN),
+                             on_screen.y - GetSystemMetrics(SM_YVIRTUALSCREEN), 0);
         automation_->click();
     }
 
-    void type_into(HWND window, POINT spot, const std::string& text) {
-        click_in(window, spot);
+    void type(const std::string& text) {
         for (char character : text) automation_->press(std::string(1, character));
     }
 
@@ -82,11 +111,15 @@ TEST_F(WindowsControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTarget) {
     HWND window = nullptr;
     ASSERT_TRUE(wait_until([&] { return (window = find_window("Tenvik电脑")) != nullptr; }, 60)) << "no control window";
     ASSERT_TRUE(wait_until([&] { return find_window("后台日志") != nullptr; }, 30)) << "no log console";
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // until the widgets have painted
+    std::optional<ControlWindowSpots> spots;
+    ASSERT_TRUE(wait_until([&] { return (spots = locate_spots(window, automation_->screenshot())).has_value(); }, 30))
+        << "no start button drawn in the control window";
 
-    type_into(window, kKeyField, testing::kCredentialKey);
-    type_into(window, kTaskBox, "click the test window");
-    click_in(window, kStartButton);
+    click_at(spots->activate);
+    type(testing::kCredentialKey);
+    click_at(spots->task_box);
+    type("click the test window");
+    click_at(spots->start_button);
 
     ASSERT_TRUE(probe.wait_for("press 1 1440 864", 60)) << "the target window received no click at (750, 800)";
     ASSERT_TRUE(wait_until([&] { return server.request_meta().size() == 2; }, 30));
