@@ -35,6 +35,9 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
     config["api_config"]["api_key"] = "sk-tenvik-console-test";
     config["api_config"]["base_url"] = server.base_url();
     config["mouse_config"]["move_duration"] = 0.05;
+    // Windows paths as users write them, into folders that do not exist yet.
+    config["screenshot_config"]["input_path"] = "imgs\\新建\\screen.png";
+    config["screenshot_config"]["output_path"] = "imgs\\新建\\标注";
     // An absolute folder named in the user's language.
     const std::filesystem::path reports = folder / std::filesystem::path(u8"运行报告");
     config["report_config"]["directory"] = reports.string();
@@ -59,7 +62,8 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_TRUE(texts[0].ends_with("\n用户任务为:在窗口里操作")) << texts[0];
     EXPECT_TRUE(program.wait_for_output("处理时间: ", 1)) << program.output();
-    EXPECT_TRUE(std::filesystem::exists(folder / "imgs/screen_label.png/screen_label1.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / std::filesystem::path(u8"imgs/新建/screen.png")));
+    EXPECT_TRUE(std::filesystem::exists(folder / std::filesystem::path(u8"imgs/新建/标注/screen_label1.png")));
     // The run's report lands in the configured folder, under its real name.
     EXPECT_TRUE(program.wait_for_output("运行报告: " + reports.string(), 1)) << program.output();
     EXPECT_EQ(program.output().find("运行报告写入失败"), std::string::npos) << program.output();
