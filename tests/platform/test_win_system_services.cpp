@@ -83,6 +83,17 @@ TEST(WindowsWindowServices, TheCaptureExclusionCallsReachARealWindow) {
     EXPECT_NO_THROW(services.set_window_display_affinity(handle, 0x11));
     EXPECT_THROW(services.app_windows(), std::runtime_error);
     DestroyWindow(window);
+
+    // A call the system refuses is never taken for done.
+    EXPECT_THROW(services.get_window_long(handle, GWL_EXSTYLE), std::runtime_error);
+    EXPECT_THROW(services.set_window_long(handle, GWL_EXSTYLE, WS_EX_LAYERED), std::runtime_error);
+    EXPECT_THROW(services.set_layered_window_attributes(handle, 0, 230, LWA_ALPHA), std::runtime_error);
+    try {
+        services.set_window_display_affinity(handle, 0x11);
+        ADD_FAILURE() << "the affinity of a destroyed window was reported as set";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("SetWindowDisplayAffinity"), std::string::npos) << error.what();
+    }
 }
 
 }  // namespace
