@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <stdexcept>
 #include <thread>
@@ -49,6 +50,26 @@ TEST(WindowsProcessInfo, NamesTheSystemAndTheRunningProgram) {
     std::string path = executable_path();
     EXPECT_TRUE(path.ends_with("platform_test_win_system_services.exe")) << path;
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
+// The manifest makes the process per-monitor DPI aware before its first line;
+// the declaration also takes Qt's scaling variables away.
+TEST(WindowsProcessInfo, TheProgramIsDpiAwarePerMonitorAndQtScalesNothing) {
+    using AwarenessFunction = HRESULT(WINAPI*)(HANDLE, int*);
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    ASSERT_TRUE(shcore);
+    auto get_awareness = reinterpret_cast<AwarenessFunction>(
+        reinterpret_cast<void*>(GetProcAddress(shcore, "GetProcessDpiAwareness")));
+    ASSERT_TRUE(get_awareness);
+    int awareness = -1;
+    ASSERT_TRUE(SUCCEEDED(get_awareness(nullptr, &awareness)));
+    EXPECT_EQ(awareness, 2) << "PROCESS_PER_MONITOR_DPI_AWARE before any call of ours";
+
+    const char* variables[] = {"QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
+                               "QT_SCREEN_SCALE_FACTORS"};
+    for (const char* variable : variables) _putenv_s(variable, "2");
+    declare_dpi_awareness();
+    for (const char* variable : variables) EXPECT_EQ(std::getenv(variable), nullptr) << variable;
 }
 
 std::atomic<int> interrupts{0};
