@@ -7,6 +7,7 @@
 #include "log/log_window.h"
 #include "platform/process_info.h"
 #include "ui/ai_window.h"
+#include "ui/capture_exclusion.h"
 #include "ui/startup_failure.h"
 
 int main(int argc, char* argv[]) {
@@ -25,7 +26,8 @@ int main(int argc, char* argv[]) {
         tenvik::report_startup_failure(*startup_failure);
         return 1;
     }
-    tenvik::init_log_window();
+    tenvik::LogWindow* log_console = tenvik::init_log_window();
+    tenvik::keep_log_console_out_of_capture(static_cast<tenvik::NativeWindowHandle>(log_console->winId()));
     tenvik::AIWindow window;
     return application.exec();
 }
