@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 
 #include "platform/credential_store.h"
 #include "platform/desktop_automation.h"
-#include "platform/win/utf16.h"
 #include "settings/config.h"
 #include "support/child_process.h"
 #include "support/fake_chat_server.h"
@@ -22,49 +20,12 @@
 #include "support/scripted_reply.h"
 #include "support/test_keys.h"
 #include "support/wait_until.h"
+#include "support/win/control_window_driver.h"
 
 namespace tenvik {
 namespace {
 
 using testing::wait_until;
-
-HWND find_window(const std::string& title) { return FindWindowW(nullptr, widen(title).c_str()); }
-
-// The control window's widgets, found where they are drawn: their places move
-// with the fonts the system has (Wine registers them anew for a later run), so
-// fixed offsets would hit the wrong widget.
-struct ControlWindowSpots {
-    POINT activate;      // the window's margin, on no widget: activating gives the key field the focus
-    POINT task_box;
-    POINT start_button;
-};
-
-bool saturated_blue(const RgbImage& shot, int x, int y) {
-    const unsigned char* pixel = &shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 3];
-    return pixel[2] > 150 && pixel[2] - pixel[0] > 100;
-}
-
-// The start button is the only tall run of saturated blue down the window's
-// left side (placeholder text and borders are shorter or paler). The task box
-// has a fixed height of 120 and sits one layout spacing (8) above the buttons.
-std::optional<ControlWindowSpots> locate_spots(HWND window, const RgbImage& shot) {
-    RECT client{};
-    GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    int column = origin.x + 30 - GetSystemMetrics(SM_XVIRTUALSCREEN);
-    int top = origin.y - GetSystemMetrics(SM_YVIRTUALSCREEN);
-    int best_start = 0, best_length = 0;
-    for (int y = std::max(top, 0), run = 0; y < std::min(top + client.bottom, shot.height); ++y) {
-        run = saturated_blue(shot, column, y) ? run + 1 : 0;
-        if (run > best_length) best_length = run, best_start = y - run + 1;
-    }
-    if (best_length < 25) return std::nullopt;
-    int button_top = best_start - top;
-    return ControlWindowSpots{{origin.x + 5, origin.y + 5},
-                              {origin.x + client.right / 2, origin.y + button_top - 8 - 60},
-                              {origin.x + 60, origin.y + button_top + best_length / 2}};
-}
 
 class WindowsControlAppEndToEnd : public ::testing::Test {
 protected:
@@ -76,16 +37,6 @@ protected:
     void TearDown() override {
         if (app_ > 0) testing::stop_process(app_);
         remove_credential("tenvik", "api_key");
-    }
-
-    void click_at(POINT on_screen) {
-        automation_->move_to(on_screen.x - GetSystemMetrics(SM_XVIRTUALSCREEN),
-                             on_screen.y - GetSystemMetrics(SM_YVIRTUALSCREEN), 0);
-        automation_->click();
-    }
-
-    void type(const std::string& text) {
-        for (char character : text) automation_->press(std::string(1, character));
     }
 
     std::shared_ptr<DesktopAutomation> automation_;
@@ -108,18 +59,14 @@ TEST_F(WindowsControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTarget) {
         testing::WorkingDirectory inside(work.path());
         app_ = testing::start_process({testing::built_program("ui/control_app.exe")});
     }
-    HWND window = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (window = find_window("Tenvik电脑")) != nullptr; }, 60)) << "no control window";
-    ASSERT_TRUE(wait_until([&] { return find_window("后台日志") != nullptr; }, 30)) << "no log console";
-    std::optional<ControlWindowSpots> spots;
-    ASSERT_TRUE(wait_until([&] { return (spots = locate_spots(window, automation_->screenshot())).has_value(); }, 30))
-        << "no start button drawn in the control window";
+    std::optional<testing::ControlWindow> window = testing::wait_for_control_window(*automation_, 90);
+    ASSERT_TRUE(window) << "no control window and log console with a drawn start button";
 
-    click_at(spots->activate);
-    type(testing::kCredentialKey);
-    click_at(spots->task_box);
-    type("click the test window");
-    click_at(spots->start_button);
+    testing::click_on_screen(*automation_, window->activate);
+    testing::type_text(*automation_, testing::kCredentialKey);
+    testing::click_on_screen(*automation_, window->task_box);
+    testing::type_text(*automation_, "click the test window");
+    testing::click_on_screen(*automation_, window->start_button);
 
     ASSERT_TRUE(probe.wait_for("press 1 1440 864", 60)) << "the target window received no click at (750, 800)";
     ASSERT_TRUE(wait_until([&] { return server.request_meta().size() == 2; }, 30));
