@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace tenvik {
@@ -21,7 +22,7 @@ bool is_loopback_ipv4(const std::string& host) {
     while (true) {
         std::size_t end = host.find('.', start);
         std::string part = host.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit)) return false;
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) return false;
         if (std::stoi(part) > 255 || (parts == 0 && part != "127")) return false;
         ++parts;
         if (end == std::string::npos) break;

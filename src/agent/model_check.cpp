@@ -1,6 +1,7 @@
 #include "agent/model_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "agent/calibration.h"
