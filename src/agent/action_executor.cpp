@@ -29,19 +29,14 @@ constexpr int kScrollAmount = 500;
 
 CoordinateCallback coordinate_callback;
 
-struct ScreenshotSize {
-    std::optional<int> width;
-    std::optional<int> height;
-};
-
 // The size of the screenshot the model was sent; none when it cannot be read.
-ScreenshotSize screenshot_size() {
+std::optional<PixelSize> screenshot_size() {
     std::string path = setting_text("screenshot_config", "input_path");
     // Checked first so that a missing file does not make OpenCV warn on the console.
-    if (!path_exists(path)) return {};
+    if (!path_exists(path)) return std::nullopt;
     std::optional<cv::Size> size = image_size(path);
-    if (!size) return {};
-    return {size->width, size->height};
+    if (!size) return std::nullopt;
+    return PixelSize{size->width, size->height};
 }
 
 // The text to type: a text as it is, a value that counts as empty (null,
@@ -173,7 +168,8 @@ Json fix_coordinates(const Json& coords) {
 }
 
 ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
-                                       std::optional<double> duration, double scale) {
+                                       std::optional<double> duration, double scale,
+                                       std::optional<PixelSize> screen_size) {
     throw_if_stop_requested();
     Json cleaned = fix_coordinates(coordinates);
     std::string action_name = action.is_string() ? action.get<std::string>() : "";
@@ -187,7 +183,7 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
         return {action_str, nullptr};
     }
 
-    ScreenshotSize size = screenshot_size();
+    ScreenshotGeometry geometry{scale, screenshot_size(), screen_size};
     std::string text = text_to_type(type_information);
 
     if (action_name == "hotkey") {
@@ -208,10 +204,14 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
     Json mapped_coordinates;
     // What the step holds down is let go however the step ends.
     HeldInputs held(desktop_automation());
+    CoordinateConvention convention = active_coordinate_convention();
+    auto map_point = [&](const Json& point_x, const Json& point_y) {
+        return map_model_point(point_x, point_y, convention, geometry);
+    };
     if (action_name == "drag" && cleaned[0].is_array()) {
-        auto [start_x, start_y] = map_coordinates(cleaned[0][0], cleaned[0][1], scale, size.width, size.height);
+        auto [start_x, start_y] = map_point(cleaned[0][0], cleaned[0][1]);
         if (coordinate_callback) notify_listener(start_x, start_y);
-        auto [end_x, end_y] = map_coordinates(cleaned[1][0], cleaned[1][1], scale, size.width, size.height);
+        auto [end_x, end_y] = map_point(cleaned[1][0], cleaned[1][1]);
         if (coordinate_callback) notify_listener(end_x, end_y);
         act().move_to(start_x.get<double>(), start_y.get<double>(), move_duration);
         std::string start = point_text(start_x, start_y);
@@ -220,7 +220,7 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
         report(action_str, "已完成拖拽操作: " + start + " -> " + point_text(end_x, end_y));
         mapped_coordinates = Json::array({Json::array({start_x, start_y}), Json::array({end_x, end_y})});
     } else {
-        auto [x, y] = map_coordinates(cleaned[0], cleaned[1], scale, size.width, size.height);
+        auto [x, y] = map_point(cleaned[0], cleaned[1]);
         std::string at = point_text(x, y);
         if (coordinate_callback && notify_listener(x, y)) log_print("已通知主窗口AI输出的坐标: " + at);
         act().move_to(x.get<double>(), y.get<double>(), move_duration);

@@ -60,12 +60,12 @@ int longest_edge_setting() {
 }
 
 // Screen pixels back to screenshot pixels, truncated.
-Json to_screenshot_pixels(const Json& mapped, double scale) {
+Json to_screenshot_pixels(const Json& mapped, const ScreenshotGeometry& geometry) {
     if (mapped.size() == 2 && mapped[0].is_array()) {
-        return Json::array({to_screenshot_pixels(mapped[0], scale), to_screenshot_pixels(mapped[1], scale)});
+        return Json::array({to_screenshot_pixels(mapped[0], geometry), to_screenshot_pixels(mapped[1], geometry)});
     }
-    return Json::array({static_cast<long long>(mapped[0].get<double>() * scale),
-                        static_cast<long long>(mapped[1].get<double>() * scale)});
+    auto [x, y] = screen_to_screenshot_pixels(mapped[0].get<double>(), mapped[1].get<double>(), geometry);
+    return Json::array({x, y});
 }
 
 bool ends_the_run(const Json& whether_completed) {
@@ -105,9 +105,10 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
 
         report.begin_step(i);
         std::string capture_failure;
+        CaptureSizes sizes;
         auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
                                                         setting_flag("screenshot_config", "optimize_for_speed"),
-                                                        longest_edge_setting(), &capture_failure);
+                                                        longest_edge_setting(), &capture_failure, &sizes);
         report.capture_done(success, screenshot_setting("input_path"));
         if (!success) {
             log_print("屏幕截图保存失败");
@@ -149,7 +150,8 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
         }
 
         ActionResult result =
-            move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale);
+            move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale,
+                                      sizes.screen);
         action_str = result.action_str;
         report.action_done(result.action_str);
 
@@ -157,7 +159,8 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
             std::string label_file =
                 path_join({screenshot_setting("output_path"), "screen_label" + std::to_string(i + 1) + ".png"});
             report.marked_copy_expected(label_file);
-            marked_copies.start(to_screenshot_pixels(result.mapped_coordinates, scale),
+            ScreenshotGeometry geometry{scale, sizes.screenshot, sizes.screen};
+            marked_copies.start(to_screenshot_pixels(result.mapped_coordinates, geometry),
                                 screenshot_setting("input_path"), label_file);
         }
     }

@@ -123,6 +123,7 @@ std::string render_report_page(const RunRecord& run) {
     append_row(out, "开始时间", html_escape(run.start_time));
     append_row(out, "模型", html_escape(run.model_name));
     append_row(out, "接口地址", html_escape(run.base_url));
+    append_row(out, "坐标约定", html_escape(run.coordinate_convention));
     append_row(out, "步数上限", std::to_string(run.step_limit));
     out += "</table>\n</header>\n<main>\n";
     for (const StepRecord& step : run.steps) append_step(out, step);

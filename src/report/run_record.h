@@ -36,6 +36,7 @@ struct RunRecord {
     std::string start_time;
     std::string model_name;
     std::string base_url;
+    std::string coordinate_convention;  // how the model's points are read
     long long step_limit = 0;
     std::vector<StepRecord> steps;
     std::optional<RunEnd> end;  // nullopt while the run goes on, or when it was killed

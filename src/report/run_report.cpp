@@ -11,6 +11,7 @@
 #include "report/report_files.h"
 #include "report/report_page.h"
 #include "report/run_folders.h"
+#include "screen/coordinate_convention.h"
 #include "settings/config.h"
 #include "settings/mac_app_utils.h"
 
@@ -22,6 +23,16 @@ namespace {
 std::string model_setting_text(const char* key) {
     auto member = API_CONFIG.find(key);
     return member == API_CONFIG.end() ? "None" : format_value(*member);
+}
+
+// The convention of the active settings; a setting that names none is shown
+// with its failure, which ends the run at its next action.
+std::string convention_text() {
+    try {
+        return describe_convention(active_coordinate_convention());
+    } catch (const std::exception& e) {
+        return std::string("设置无效: ") + e.what();
+    }
 }
 
 std::string picture_name(long long step_index) { return "step_" + std::to_string(step_index) + ".png"; }
@@ -151,6 +162,7 @@ void RunReport::rewrite_page() {
         // The model section as the latest request reloaded it.
         record_.model_name = model_setting_text("model_name");
         record_.base_url = model_setting_text("base_url");
+        record_.coordinate_convention = convention_text();
         write_text_file_atomically(page_path(), render_report_page(record_));
     });
 }
