@@ -37,6 +37,7 @@ struct RunRecord {
     std::string model_name;
     std::string base_url;
     long long step_limit = 0;
+    bool dry_run = false;  // nothing touched the desktop
     std::vector<StepRecord> steps;
     std::optional<RunEnd> end;  // nullopt while the run goes on, or when it was killed
 };
