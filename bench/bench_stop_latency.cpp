@@ -35,7 +35,7 @@
 #include "support/scoped_directory.h"
 #include "support/scoped_environment.h"
 #include "support/virtual_display.h"
-#include "support/x11_keyboard.h"
+#include "support/user_hands.h"
 #include "support/x11_window.h"
 #include "ui/ai_window.h"
 
@@ -88,7 +88,7 @@ bool wait_until(const std::function<bool()>& condition, double seconds) {
 
 void press_stop_button(AIWindow& window) { window.stop_ai(); }
 
-void press_stop_key(AIWindow&) { testing::press_keys_as_user({"Control_L", "Alt_L", "Shift_L", "F12"}); }
+void press_stop_key(AIWindow&) { testing::press_keys_as_user({"ctrl", "alt", "shift", "f12"}); }
 
 // `stop` pressed `settle` seconds after the run's request reached the model
 // service, whose answer is `reply`.

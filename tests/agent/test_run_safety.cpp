@@ -16,19 +16,16 @@
 #include "agent/hands_off.h"
 #include "agent/run_safety.h"
 #include "agent/run_loop.h"
-#include "common/sleeper.h"
 #include "common/stop_flag.h"
 #include "common/text_form.h"
-#include "platform/clipboard.h"
 #include "platform/console_text.h"
 #include "platform/desktop_automation.h"
 #include "platform/os_name.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
 #include "support/output_capture.h"
+#include "support/recorded_desktop.h"
 #include "support/recording_automation.h"
-#include "support/recording_clipboard.h"
-#include "support/recording_sleeper.h"
 #include "support/scoped_directory.h"
 
 namespace tenvik {
@@ -73,17 +70,10 @@ class RunSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         set_os_name("Linux");
-        record_ = std::make_shared<OperationRecord>(&output_);
-        use_facility(std::make_shared<testing::RecordingAutomation>(record_, testing::uniform_screenshot()));
-        set_sleeper(std::make_shared<testing::RecordingSleeper>(record_));
-        set_clipboard(std::make_shared<testing::RecordingClipboard>(record_));
         should_exit = false;
     }
 
     void TearDown() override {
-        set_desktop_automation(nullptr);
-        set_sleeper(nullptr);
-        set_clipboard(nullptr);
         set_pause_handler(nullptr);
         should_exit = false;
     }
@@ -133,7 +123,9 @@ protected:
     testing::TemporaryDirectory directory_;
     testing::WorkingDirectory working_directory_{directory_.path()};
     testing::CoutCapture output_;
-    std::shared_ptr<OperationRecord> record_;
+    testing::RecordedDesktop desktop_;
+    // Where the facility records; a test may give it a fresh one.
+    std::shared_ptr<OperationRecord> record_ = desktop_.record;
     std::unique_ptr<testing::FakeChatServer> server_;
 };
 
@@ -294,7 +286,7 @@ TEST_F(HandsOffTest, OnlyAMoveBeyondTheToleranceOfHandsOnARealRunPauses) {
                      (c.hands_off ? " hands off" : "") + (c.dry_run ? " dry run" : ""));
         pauses_ = 0;
         set_pause_handler([this] { ++pauses_; });
-        record_ = std::make_shared<OperationRecord>(&output_);
+        record_ = std::make_shared<OperationRecord>();
         run_with_user_move(c.user_point, c.hands_off, c.dry_run);
         EXPECT_EQ(pauses_, c.pauses);
         EXPECT_EQ(clicks(), c.dry_run ? 0 : 3 - c.pauses);

@@ -12,12 +12,12 @@
 #include "platform/global_key_chord.h"
 #include "support/virtual_display.h"
 #include "support/wait_until.h"
-#include "support/x11_keyboard.h"
+#include "support/user_hands.h"
 
 namespace tenvik {
 namespace {
 
-const std::vector<std::string> kChordKeys{"Control_L", "Alt_L", "Shift_L", "F12"};
+const std::vector<std::string> kChordKeys{"ctrl", "alt", "shift", "f12"};
 
 class GlobalKeyChordTest : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
 // The lock keys add modifier bits of their own, which a grab must cover.
 TEST_F(GlobalKeyChordTest, ThePressedChordIsReportedWhateverLockKeysAreOn) {
     auto chord = take("ctrl+alt+shift+f12");
-    const std::vector<std::string> locks[] = {{}, {"Caps_Lock"}, {"Num_Lock"}, {"Caps_Lock", "Num_Lock"}};
+    const std::vector<std::string> locks[] = {{}, {"capslock"}, {"numlock"}, {"capslock", "numlock"}};
     int expected = 0;
     for (const auto& lock_keys : locks) {
         for (const std::string& lock : lock_keys) testing::press_keys_as_user({lock});
@@ -45,9 +45,9 @@ TEST_F(GlobalKeyChordTest, ThePressedChordIsReportedWhateverLockKeysAreOn) {
 
 TEST_F(GlobalKeyChordTest, OtherChordsAndThePlainKeyAreNotTaken) {
     auto chord = take("ctrl+alt+shift+f12");
-    testing::press_keys_as_user({"F12"});
-    testing::press_keys_as_user({"Control_L", "Alt_L", "F12"});
-    testing::press_keys_as_user({"Control_L", "Alt_L", "Shift_L", "F11"});
+    testing::press_keys_as_user({"f12"});
+    testing::press_keys_as_user({"ctrl", "alt", "f12"});
+    testing::press_keys_as_user({"ctrl", "alt", "shift", "f11"});
     // Then the chord, so that the events before it have certainly been seen.
     testing::press_keys_as_user(kChordKeys);
     ASSERT_TRUE(testing::wait_until([&] { return presses_ == 1; }, 10));

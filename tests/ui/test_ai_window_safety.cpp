@@ -15,7 +15,7 @@
 #include "support/input_probe.h"
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
-#include "support/x11_keyboard.h"
+#include "support/user_hands.h"
 #include "support/x11_pointer.h"
 #include "ui/ai_window.h"
 
@@ -139,7 +139,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server->request_count() == 1, 60000);
         QSignalSpy stop_key(window->ai_thread, &AIWorker::stop_key_pressed);
 
-        testing::press_keys_as_user({"Control_L", "Alt_L", "Shift_L", "F12"});
+        testing::press_keys_as_user({"ctrl", "alt", "shift", "f12"});
         QTRY_VERIFY_WITH_TIMEOUT(!window->is_ai_controlling, 30000);
         QCOMPARE(stop_key.count(), 1);
         QCOMPARE(window->status_label->text(), DONE);

@@ -1,18 +1,19 @@
-#include "support/x11_keyboard.h"
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <stdexcept>
 
+#include "platform/x11/x11_key_names.h"
+#include "support/user_hands.h"
+
 namespace tenvik::testing {
 
-void press_keys_as_user(const std::vector<std::string>& keysym_names) {
+void press_keys_as_user(const std::vector<std::string>& key_names) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) throw std::runtime_error("cannot open the display");
     std::vector<KeyCode> codes;
-    for (const std::string& name : keysym_names) {
-        KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+    for (const std::string& name : key_names) {
+        KeyCode code = XKeysymToKeycode(display, x11::keysym_for_key_name(name));
         if (code == 0) {
             XCloseDisplay(display);
             throw std::runtime_error("no key for " + name);

@@ -1,8 +1,9 @@
-// ctest-labels: e2e net x11
+// ctest-labels: e2e net
 //
-// The run's safety switches on a real X display: the stop key pressed with
-// XTest, the user's pointer moved with XTest, and a dry run of the console
-// entry, all against the probe window that records what reaches it.
+// The run's safety switches on the real desktop (Xvfb, or Win32 under Wine):
+// the stop key pressed and the pointer moved by the user's hands (XTest;
+// SendInput and SetCursorPos), and a dry run of the console entry, all
+// against the probe window that records what reaches it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "agent/run_loop.h"
 #include "common/stop_flag.h"
 #include "platform/desktop_automation.h"
+#include "platform/os_name.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
 #include "support/input_probe.h"
@@ -25,8 +27,7 @@
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
 #include "support/wait_until.h"
-#include "support/x11_keyboard.h"
-#include "support/x11_pointer.h"
+#include "support/user_hands.h"
 
 namespace tenvik {
 namespace {
@@ -36,7 +37,12 @@ using testing::scripted_step;
 
 const std::string kTask = "当前时间为:2025-03-07 09:05\n用户任务为:安全开关";
 // The default stop key, ctrl+alt+shift+f12, as the user presses it.
-const std::vector<std::string> kStopKeys{"Control_L", "Alt_L", "Shift_L", "F12"};
+const std::vector<std::string> kStopKeys{"ctrl", "alt", "shift", "f12"};
+
+std::string console_program() {
+    return testing::built_program(os_name() == "Windows" ? "agent/vl_model_test_doubao2.exe"
+                                                         : "agent/vl_model_test_doubao2");
+}
 
 Json delayed(Json answer, double seconds) {
     answer["delay"] = seconds;
@@ -48,7 +54,7 @@ bool has_press(const testing::InputProbe& probe) {
                        [](const std::string& line) { return line.starts_with("press "); });
 }
 
-class RunSafetyX11Test : public ::testing::Test {
+class RunSafetyDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override { should_exit = false; }
     void TearDown() override {
@@ -62,7 +68,7 @@ protected:
     void serve(const Json& script, double move_duration = 0.05, bool dry_run = false) {
         server_ = std::make_unique<testing::FakeChatServer>(script);
         Json config = DEFAULT_CONFIG;
-        config["api_config"]["api_key"] = "sk-tenvik-safety-x11-test";
+        config["api_config"]["api_key"] = "sk-tenvik-safety-desktop-test";
         config["api_config"]["base_url"] = server_->base_url();
         config["mouse_config"]["move_duration"] = move_duration;
         config["safety_config"]["dry_run"] = dry_run;
@@ -86,7 +92,7 @@ protected:
 
 // The model request is abandoned: the run ends long before the reply would
 // have come, and the click the reply asks for never happens.
-TEST_F(RunSafetyX11Test, TheStopKeyDuringADelayedReplyStopsTheRunBeforeItActs) {
+TEST_F(RunSafetyDesktopTest, TheStopKeyDuringADelayedReplyStopsTheRunBeforeItActs) {
     testing::InputProbe probe;
     serve(Json::array({delayed(scripted_step("点击", "False", Json::array({500, 500})), 300)}));
     start_run();
@@ -105,7 +111,7 @@ TEST_F(RunSafetyX11Test, TheStopKeyDuringADelayedReplyStopsTheRunBeforeItActs) {
 
 // Stopped in the middle of a 10 s move to the target: the pointer stops
 // where it is, no button is held and the click never comes.
-TEST_F(RunSafetyX11Test, TheStopKeyDuringALongPointerMoveStopsItWithoutAClick) {
+TEST_F(RunSafetyDesktopTest, TheStopKeyDuringALongPointerMoveStopsItWithoutAClick) {
     testing::InputProbe probe;
     testing::move_pointer_as_user(0, 0);
     serve(Json::array({scripted_step("点击", "False", Json::array({500, 500}))}), 10);
@@ -127,7 +133,7 @@ TEST_F(RunSafetyX11Test, TheStopKeyDuringALongPointerMoveStopsItWithoutAClick) {
 
 // Step 0 clicks; the user moves the pointer while step 1's reply is under
 // way, so step 1 pauses without clicking; going on, step 2 clicks.
-TEST_F(RunSafetyX11Test, TheUsersPointerMoveDuringAReplyPausesTheRunAndGoingOnActsAgain) {
+TEST_F(RunSafetyDesktopTest, TheUsersPointerMoveDuringAReplyPausesTheRunAndGoingOnActsAgain) {
     testing::InputProbe probe;
     int pauses = 0;
     set_pause_handler([&] { ++pauses; });
@@ -149,7 +155,7 @@ TEST_F(RunSafetyX11Test, TheUsersPointerMoveDuringAReplyPausesTheRunAndGoingOnAc
 
 // The console entry in a dry run of three acting steps: the window gets no
 // event, the pointer stays, and the report shows the three marked copies.
-TEST_F(RunSafetyX11Test, ADryRunOfTheConsoleEntryLeavesTheWindowAndThePointerAlone) {
+TEST_F(RunSafetyDesktopTest, ADryRunOfTheConsoleEntryLeavesTheWindowAndThePointerAlone) {
     testing::InputProbe probe;
     testing::move_pointer_as_user(321, 654);
     serve(Json::array({scripted_step("点击", "False", Json::array({500, 500})),
@@ -157,7 +163,7 @@ TEST_F(RunSafetyX11Test, ADryRunOfTheConsoleEntryLeavesTheWindowAndThePointerAlo
                        scripted_step("拖拽", "False", Json::parse("[[100, 100], [400, 400]]"), "drag"),
                        scripted_step("完成", "True", Json::array({0, 0}))}),
           0.05, true);
-    testing::ProgramRun program({testing::built_program("agent/vl_model_test_doubao2")}, directory_.path().string());
+    testing::ProgramRun program({console_program()}, directory_.path().string());
     program.write_input("演练三步\n");
     ASSERT_EQ(program.wait_for_exit(120), 0) << program.output() << program.error_output();
 
