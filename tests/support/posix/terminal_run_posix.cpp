@@ -9,18 +9,15 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "support/child_process.h"
+
 namespace tenvik::testing {
 
 TerminalRun::TerminalRun(const std::vector<std::string>& argv, const std::string& working_directory) {
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
     if (pid_ == 0) {
-        if (chdir(working_directory.c_str()) != 0) _exit(126);
-        std::vector<char*> arguments;
-        for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-        arguments.push_back(nullptr);
-        execv(arguments[0], arguments.data());
-        _exit(127);
+        become_program(argv, working_directory);
     }
 }
 
