@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "agent/hotkey_keys.h"
+#include "agent/run_desktop.h"
+#include "agent/stop_key.h"
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "common/sleeper.h"
 #include "common/stop_flag.h"
 #include "common/text_form.h"
-#include "platform/clipboard.h"
-#include "platform/desktop_automation.h"
 #include "platform/held_inputs.h"
 #include "platform/os_name.h"
 #include "screen/coordinate_mapping.h"
@@ -67,7 +67,7 @@ bool notify_listener(const Json& x, const Json& y) {
 
 // Logs a message and appends it to the description.
 void report(std::string& action_str, const std::string& message) {
-    log_print(message);
+    log_print(action_line(message));
     action_str += message + "\n";
 }
 
@@ -75,7 +75,7 @@ void report(std::string& action_str, const std::string& message) {
 // stop is requested. Releases of what a step pressed do not come through here.
 DesktopAutomation& act() {
     throw_if_stop_requested();
-    return desktop_automation();
+    return run_desktop();
 }
 
 // A fixed wait; it ends early on a stop, and the step then goes no further.
@@ -86,7 +86,7 @@ void step_wait(double seconds) {
 
 void paste_and_send(const std::string& text, HeldInputs& held, std::string& action_str) {
     throw_if_stop_requested();
-    clipboard().set_text(text);
+    set_clipboard_text_for_run(text);
     step_wait(0.1);
     if (os_name() == "Darwin") {
         step_wait(0.2);
@@ -99,11 +99,11 @@ void paste_and_send(const std::string& text, HeldInputs& held, std::string& acti
     } else {
         act().hotkey({"ctrl", "v"});
     }
-    log_print("已粘贴: " + text);
+    log_print(action_line("已粘贴: " + text));
     step_wait(0.5);
     act().press("enter");
     step_wait(0.5);
-    log_print("已发送");
+    log_print(action_line("已发送"));
     action_str += "已发送: " + text + "\n";
 }
 
@@ -194,8 +194,9 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
         std::vector<std::string> keys = hotkey_keys(text, os_name());
         std::string joined;
         for (const auto& key : keys) joined += (joined.empty() ? "" : "+") + key;
+        refuse_stop_key(keys);
         std::string message = "执行热键操作: " + joined;
-        log_print(message);
+        log_print(action_line(message));
         act().hotkey(keys);
         return {message + "\n", nullptr};
     }
@@ -203,7 +204,7 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
     std::string action_str;
     Json mapped_coordinates;
     // What the step holds down is let go however the step ends.
-    HeldInputs held(desktop_automation());
+    HeldInputs held(run_desktop());
     CoordinateConvention convention = active_coordinate_convention();
     auto map_point = [&](const Json& point_x, const Json& point_y) {
         return map_model_point(point_x, point_y, convention, geometry);

@@ -37,6 +37,9 @@ struct ActionResult {
 // exceptions. Once should_exit is set no new pointer, keyboard or clipboard
 // operation begins, and a wait or move under way ends early: the step then
 // throws StopRequested.
+// In a dry run (run_desktop.h) nothing reaches the desktop and the logged
+// action lines are marked "（演练）"; a hotkey that would press the run's
+// stop key is refused (stop_key.h).
 ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
                                        std::optional<double> duration = std::nullopt, double scale = 1.0,
                                        std::optional<PixelSize> screen_size = std::nullopt);

@@ -7,10 +7,13 @@
 
 #include "agent/action_executor.h"
 #include "agent/agent_core.h"
+#include "agent/hands_off.h"
 #include "agent/model_query.h"
 #include "agent/reply_parser.h"
 #include "agent/run_memory.h"
+#include "agent/run_safety.h"
 #include "agent/step_reply.h"
+#include "agent/stop_key.h"
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/paths.h"
@@ -19,6 +22,7 @@
 #include "screen/cv_shot_doubao.h"
 #include "screen/marked_copy_writer.h"
 #include "settings/config.h"
+#include "settings/safety_settings.h"
 
 namespace tenvik {
 
@@ -136,6 +140,7 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
         std::optional<Json> decoded = parse_json(*reply);
         MathResponse step = read_step_reply(decoded);
         report.reply_decoded(*decoded);
+        LatestReply reply_before = std::move(next_element);
         next_element = *decoded;
         current_status = step.current_status;
 
@@ -143,6 +148,13 @@ std::string run_steps(const std::string& user_content, long long max_iterations,
         log_print("AI分析用时: " + elapsed + "秒");
         if (ends_the_run(step.whether_completed)) return format_value(current_status);
         log_print("下一步应该点击的元素:", step.element_info);
+
+        if (pause_if_user_moved_pointer()) {
+            // Not acted upon: the history goes on as if the reply had not come.
+            next_element = std::move(reply_before);
+            report.action_done("用户移动了鼠标，运行暂停，本步的操作未执行");
+            continue;
+        }
 
         if (recent_coordinates.note(step.coordinates)) {
             log_print("检测到连续3次相同坐标，清空记忆");
@@ -180,7 +192,10 @@ std::string auto_control_computer(const std::string& user_content, std::optional
     std::optional<RunReport> report;
     try {
         remove_old_marked_copies();
-        report.emplace(user_content, max_iterations);
+        SafetySettings safety = read_safety_settings();
+        RunSafetyScope safety_scope(safety);
+        StopKeyWatch stop_key(safety.stop_key);
+        report.emplace(user_content, max_iterations, safety.dry_run);
         return report->finish(run_steps(user_content, max_iterations, *report));
     } catch (const StopRequested&) {
         // At the top of a step, or inside one: nothing new was begun after the stop.

@@ -39,7 +39,8 @@ std::string picture_name(long long step_index) { return "step_" + std::to_string
 
 }  // namespace
 
-RunReport::RunReport(const std::string& task_text, long long step_limit) : run_start_(monotonic_seconds()) {
+RunReport::RunReport(const std::string& task_text, long long step_limit, bool dry_run)
+    : run_start_(monotonic_seconds()) {
     long long keep = 0;
     guarded([&] {
         if (!setting_flag("report_config", "enabled")) return;
@@ -52,6 +53,7 @@ RunReport::RunReport(const std::string& task_text, long long step_limit) : run_s
         record_.task_text = task_text;
         record_.start_time = format_local_time("%Y-%m-%d %H:%M:%S", now);
         record_.step_limit = step_limit;
+        record_.dry_run = dry_run;
         active_ = true;
     });
     if (!active_) return;

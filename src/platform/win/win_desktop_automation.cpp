@@ -17,6 +17,7 @@ namespace {
 class WinDesktopAutomation final : public DesktopAutomation {
 public:
     RgbImage screenshot() override { return win::capture_virtual_screen(); }
+    ScreenPoint pointer_position() override { return win::pointer_position(); }
 
     void move_to(double x, double y, double duration_seconds) override {
         guard();
