@@ -2,6 +2,7 @@
 
 #include "common/number_format.h"
 #include "common/text_form.h"
+#include "common/version.h"
 #include "report/html_text.h"
 
 namespace tenvik {
@@ -124,6 +125,7 @@ std::string render_report_page(const RunRecord& run) {
     append_row(out, "模型", html_escape(run.model_name));
     append_row(out, "接口地址", html_escape(run.base_url));
     append_row(out, "步数上限", std::to_string(run.step_limit));
+    append_row(out, "Tenvik 版本", html_escape(tenvik_version()));
     out += "</table>\n</header>\n<main>\n";
     for (const StepRecord& step : run.steps) append_step(out, step);
     out += "</main>\n";
