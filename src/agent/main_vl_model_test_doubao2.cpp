@@ -8,6 +8,7 @@
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/utf8.h"
+#include "common/version.h"
 #include "common/wall_clock.h"
 #include "platform/console_text.h"
 #include "platform/process_info.h"
@@ -18,6 +19,7 @@ int main() {
     using namespace tenvik;
     declare_dpi_awareness();
     use_utf8_console();
+    log_print("Tenvik", tenvik_version());
     try {
         init_agent_core();
     } catch (const std::exception& e) {

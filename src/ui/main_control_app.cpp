@@ -4,6 +4,8 @@
 #include <string>
 
 #include "agent/agent_core.h"
+#include "common/log_print.h"
+#include "common/version.h"
 #include "log/log_window.h"
 #include "platform/process_info.h"
 #include "ui/ai_window.h"
@@ -27,6 +29,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     tenvik::LogWindow* log_console = tenvik::init_log_window();
+    tenvik::log_print("Tenvik", tenvik::tenvik_version());
     tenvik::keep_log_console_out_of_capture(static_cast<tenvik::NativeWindowHandle>(log_console->winId()));
     tenvik::AIWindow window;
     return application.exec();

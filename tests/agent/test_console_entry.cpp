@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/version.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
 #include "support/input_probe.h"
@@ -82,6 +83,8 @@ TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
     ASSERT_EQ(program->wait_for_exit(120), 0) << program->output() << program->error_output();
 
     std::vector<std::string> lines = program->output_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), std::string("Tenvik ") + tenvik_version());
     EXPECT_TRUE(has_line(lines, "=== 本地图片分析工具 ==="));
     EXPECT_TRUE(has_line(lines, "按 Ctrl+C 可以随时退出程序"));
     EXPECT_TRUE(has_line_starting(lines, "请输入您的需求：正在处理..."));
