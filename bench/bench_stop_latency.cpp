@@ -1,8 +1,11 @@
-// How long "stop" takes to be obeyed. Two figures, each over a few rounds:
+// How long "stop" takes to be obeyed. Three figures, each over a few rounds:
 //  - stop -> idle: the control window's stop pressed while its run waits for a
 //    slow model reply, pauses in page_loading, or moves the pointer over 10 s
 //    (move_duration 10); measured in the process, from the press to the
 //    window's idle state. Real worker, run loop and X11 facility.
+//  - stop key -> idle: the same, with the stop key (ctrl+alt+shift+f12)
+//    pressed through XTest instead of the button, during a slow reply and
+//    during a 10 s pointer move; from the key press to the idle state.
 //  - close -> exit: control_app started as a program, a run waiting for a slow
 //    reply, both windows asked to close; measured from the close request to
 //    the end of the process.
@@ -32,6 +35,7 @@
 #include "support/scoped_directory.h"
 #include "support/scoped_environment.h"
 #include "support/virtual_display.h"
+#include "support/user_hands.h"
 #include "support/x11_window.h"
 #include "ui/ai_window.h"
 
@@ -53,7 +57,7 @@ protected:
 
 void print_figures(const char* what, std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    std::printf("%-44s rounds %zu  median %7.1f ms  max %7.1f ms\n", what, values.size(), values[values.size() / 2],
+    std::printf("%-48s rounds %zu  median %7.1f ms  max %7.1f ms\n", what, values.size(), values[values.size() / 2],
                 values.back());
 }
 
@@ -82,9 +86,14 @@ bool wait_until(const std::function<bool()>& condition, double seconds) {
     return true;
 }
 
-// Stop pressed `settle` seconds after the run's request reached the model
+void press_stop_button(AIWindow& window) { window.stop_ai(); }
+
+void press_stop_key(AIWindow&) { testing::press_keys_as_user({"ctrl", "alt", "shift", "f12"}); }
+
+// `stop` pressed `settle` seconds after the run's request reached the model
 // service, whose answer is `reply`.
-std::vector<double> stop_to_idle(const Json& reply, double move_duration, double settle, int rounds) {
+std::vector<double> stop_to_idle(const Json& reply, double move_duration, double settle, int rounds,
+                                 void (*stop)(AIWindow&) = press_stop_button) {
     testing::TemporaryDirectory work;
     testing::WorkingDirectory inside(work.path());
     testing::FakeChatServer server(Json::array({reply}));
@@ -101,7 +110,7 @@ std::vector<double> stop_to_idle(const Json& reply, double move_duration, double
         }
         wait_until([] { return false; }, settle);
         auto pressed = Clock::now();
-        window.stop_ai();
+        stop(window);
         if (!wait_until([&] { return !window.is_ai_controlling; }, 60)) throw std::runtime_error("the run did not end");
         figures.push_back(milliseconds_since(pressed));
     }
@@ -170,7 +179,7 @@ int main(int argc, char* argv[]) {
     std::string program = std::string(binary_dir ? binary_dir : BENCH_BINARY_DIR) + "/src/ui/control_app";
     testing::EnvironmentOverride no_keyring("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     try {
-        std::vector<double> slow_reply, page_loading, slow_move;
+        std::vector<double> slow_reply, page_loading, slow_move, key_slow_reply, key_slow_move;
         {
             testing::VirtualDisplay display(1920, 1080);
             Discard discard;
@@ -181,6 +190,8 @@ int main(int argc, char* argv[]) {
                 slow_reply = stop_to_idle(answer("click", 60), 0.1, 0.3, rounds);
                 page_loading = stop_to_idle(answer("page_loading", 0), 0.1, 0.5, rounds);
                 slow_move = stop_to_idle(answer("click", 0), 10, 1.0, rounds);
+                key_slow_reply = stop_to_idle(answer("click", 60), 0.1, 0.3, rounds, press_stop_key);
+                key_slow_move = stop_to_idle(answer("click", 0), 10, 1.0, rounds, press_stop_key);
             }
             // Its display connection goes before the display does.
             set_desktop_automation(nullptr);
@@ -190,6 +201,8 @@ int main(int argc, char* argv[]) {
         print_figures("stop -> idle, waiting for a slow model reply", slow_reply);
         print_figures("stop -> idle, in the 3 s page_loading pause", page_loading);
         print_figures("stop -> idle, in a 10 s pointer move", slow_move);
+        print_figures("stop key -> idle, waiting for a slow model reply", key_slow_reply);
+        print_figures("stop key -> idle, in a 10 s pointer move", key_slow_move);
         print_figures("close both windows -> process exit", close_to_exit(program, rounds));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_stop_latency: %s\n", e.what());

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "agent/hotkey_keys.h"
+#include "agent/run_desktop.h"
+#include "agent/stop_key.h"
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "common/sleeper.h"
 #include "common/stop_flag.h"
 #include "common/text_form.h"
-#include "platform/clipboard.h"
-#include "platform/desktop_automation.h"
 #include "platform/held_inputs.h"
 #include "platform/os_name.h"
 #include "screen/coordinate_mapping.h"
@@ -29,19 +29,14 @@ constexpr int kScrollAmount = 500;
 
 CoordinateCallback coordinate_callback;
 
-struct ScreenshotSize {
-    std::optional<int> width;
-    std::optional<int> height;
-};
-
 // The size of the screenshot the model was sent; none when it cannot be read.
-ScreenshotSize screenshot_size() {
+std::optional<PixelSize> screenshot_size() {
     std::string path = setting_text("screenshot_config", "input_path");
     // Checked first so that a missing file does not make OpenCV warn on the console.
-    if (!path_exists(path)) return {};
+    if (!path_exists(path)) return std::nullopt;
     std::optional<cv::Size> size = image_size(path);
-    if (!size) return {};
-    return {size->width, size->height};
+    if (!size) return std::nullopt;
+    return PixelSize{size->width, size->height};
 }
 
 // The text to type: a text as it is, a value that counts as empty (null,
@@ -72,7 +67,7 @@ bool notify_listener(const Json& x, const Json& y) {
 
 // Logs a message and appends it to the description.
 void report(std::string& action_str, const std::string& message) {
-    log_print(message);
+    log_print(action_line(message));
     action_str += message + "\n";
 }
 
@@ -80,7 +75,7 @@ void report(std::string& action_str, const std::string& message) {
 // stop is requested. Releases of what a step pressed do not come through here.
 DesktopAutomation& act() {
     throw_if_stop_requested();
-    return desktop_automation();
+    return run_desktop();
 }
 
 // A fixed wait; it ends early on a stop, and the step then goes no further.
@@ -91,7 +86,7 @@ void step_wait(double seconds) {
 
 void paste_and_send(const std::string& text, HeldInputs& held, std::string& action_str) {
     throw_if_stop_requested();
-    clipboard().set_text(text);
+    set_clipboard_text_for_run(text);
     step_wait(0.1);
     if (os_name() == "Darwin") {
         step_wait(0.2);
@@ -104,11 +99,11 @@ void paste_and_send(const std::string& text, HeldInputs& held, std::string& acti
     } else {
         act().hotkey({"ctrl", "v"});
     }
-    log_print("已粘贴: " + text);
+    log_print(action_line("已粘贴: " + text));
     step_wait(0.5);
     act().press("enter");
     step_wait(0.5);
-    log_print("已发送");
+    log_print(action_line("已发送"));
     action_str += "已发送: " + text + "\n";
 }
 
@@ -173,7 +168,8 @@ Json fix_coordinates(const Json& coords) {
 }
 
 ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
-                                       std::optional<double> duration, double scale) {
+                                       std::optional<double> duration, double scale,
+                                       std::optional<PixelSize> screen_size) {
     throw_if_stop_requested();
     Json cleaned = fix_coordinates(coordinates);
     std::string action_name = action.is_string() ? action.get<std::string>() : "";
@@ -187,7 +183,7 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
         return {action_str, nullptr};
     }
 
-    ScreenshotSize size = screenshot_size();
+    ScreenshotGeometry geometry{scale, screenshot_size(), screen_size};
     std::string text = text_to_type(type_information);
 
     if (action_name == "hotkey") {
@@ -198,8 +194,9 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
         std::vector<std::string> keys = hotkey_keys(text, os_name());
         std::string joined;
         for (const auto& key : keys) joined += (joined.empty() ? "" : "+") + key;
+        refuse_stop_key(keys);
         std::string message = "执行热键操作: " + joined;
-        log_print(message);
+        log_print(action_line(message));
         act().hotkey(keys);
         return {message + "\n", nullptr};
     }
@@ -207,11 +204,15 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
     std::string action_str;
     Json mapped_coordinates;
     // What the step holds down is let go however the step ends.
-    HeldInputs held(desktop_automation());
+    HeldInputs held(run_desktop());
+    CoordinateConvention convention = active_coordinate_convention();
+    auto map_point = [&](const Json& point_x, const Json& point_y) {
+        return map_model_point(point_x, point_y, convention, geometry);
+    };
     if (action_name == "drag" && cleaned[0].is_array()) {
-        auto [start_x, start_y] = map_coordinates(cleaned[0][0], cleaned[0][1], scale, size.width, size.height);
+        auto [start_x, start_y] = map_point(cleaned[0][0], cleaned[0][1]);
         if (coordinate_callback) notify_listener(start_x, start_y);
-        auto [end_x, end_y] = map_coordinates(cleaned[1][0], cleaned[1][1], scale, size.width, size.height);
+        auto [end_x, end_y] = map_point(cleaned[1][0], cleaned[1][1]);
         if (coordinate_callback) notify_listener(end_x, end_y);
         act().move_to(start_x.get<double>(), start_y.get<double>(), move_duration);
         std::string start = point_text(start_x, start_y);
@@ -220,7 +221,7 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
         report(action_str, "已完成拖拽操作: " + start + " -> " + point_text(end_x, end_y));
         mapped_coordinates = Json::array({Json::array({start_x, start_y}), Json::array({end_x, end_y})});
     } else {
-        auto [x, y] = map_coordinates(cleaned[0], cleaned[1], scale, size.width, size.height);
+        auto [x, y] = map_point(cleaned[0], cleaned[1]);
         std::string at = point_text(x, y);
         if (coordinate_callback && notify_listener(x, y)) log_print("已通知主窗口AI输出的坐标: " + at);
         act().move_to(x.get<double>(), y.get<double>(), move_duration);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/json.h"
+#include "screen/pixel_size.h"
 
 namespace tenvik {
 
@@ -30,11 +31,17 @@ struct ActionResult {
 };
 
 // Carries out one step reply's action. duration defaults to the pointer
-// duration fixed at start-up. Failures other than the listener's are
+// duration fixed at start-up. The point is read in the coordinate convention
+// of the active settings; screen_size, the size of the screen the screenshot
+// was shrunk from, makes each axis map by its own ratio. Failures other than the listener's are
 // exceptions. Once should_exit is set no new pointer, keyboard or clipboard
 // operation begins, and a wait or move under way ends early: the step then
 // throws StopRequested.
+// In a dry run (run_desktop.h) nothing reaches the desktop and the logged
+// action lines are marked "（演练）"; a hotkey that would press the run's
+// stop key is refused (stop_key.h).
 ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
-                                       std::optional<double> duration = std::nullopt, double scale = 1.0);
+                                       std::optional<double> duration = std::nullopt, double scale = 1.0,
+                                       std::optional<PixelSize> screen_size = std::nullopt);
 
 }  // namespace tenvik

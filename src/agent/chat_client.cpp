@@ -6,9 +6,10 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
+#include "agent/http_exchange.h"
+#include "agent/loopback_address.h"
 #include "agent/step_reply.h"
 #include "common/local_time.h"
 #include "common/log_print.h"
@@ -109,20 +110,6 @@ bool should_retry(const Exchange& exchange) {
     return status == 408 || status == 409 || status == 429 || status >= 500;
 }
 
-// The provider's own error message: error.message, or error as text.
-std::string provider_message(const std::string& body) {
-    Json reply = Json::parse(body, nullptr, false);
-    if (!reply.is_object()) return "";
-    auto error = reply.find("error");
-    if (error == reply.end()) return "";
-    if (error->is_string()) return error->get<std::string>();
-    if (error->is_object()) {
-        auto message = error->find("message");
-        if (message != error->end() && message->is_string()) return message->get<std::string>();
-    }
-    return "";
-}
-
 std::string describe_failure(const Exchange& exchange, const std::string& endpoint, int attempts) {
     std::string text;
     if (exchange.body_too_long) {
@@ -132,21 +119,10 @@ std::string describe_failure(const Exchange& exchange, const std::string& endpoi
                (exchange.transport_error.empty() ? curl_easy_strerror(exchange.transport) : exchange.transport_error);
     } else {
         text = "模型服务返回 HTTP " + std::to_string(exchange.status);
-        std::string message = provider_message(exchange.body);
+        std::string message = server_error_message(exchange.body);
         if (!message.empty()) text += ": " + message;
     }
     if (attempts > 1) text += "（共尝试" + std::to_string(attempts) + "次）";
-    return text;
-}
-
-// The key never appears in a failure's text, even where the provider echoes it.
-std::string without_key(std::string text, const std::string& key) {
-    const std::string mask = "***";
-    if (key.empty()) return text;
-    // The search goes on after the mask, which may itself contain the key ("*").
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + mask.size())) {
-        text.replace(at, key.size(), mask);
-    }
     return text;
 }
 
@@ -222,25 +198,26 @@ CURLcode perform_unless_stopped(CURL* handle, StillWaitingNotice& notice) {
     throw std::runtime_error("HTTP传输没有结果");
 }
 
-void initialise_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 Json build_chat_request(const VisionRequest& request) {
     Json image_part = {{"type", "image_url"}, {"image_url", {{"url", request.image_data_url}}}};
     Json text_part = {{"type", "text"}, {"text", request.user_content}};
-    Json response_format = {
-        {"type", "json_schema"},
-        {"json_schema", {{"name", "MathResponse"}, {"strict", true}, {"schema", math_response_schema()}}}};
-    return Json{{"model", request.model},
-                {"messages",
-                 Json::array({Json{{"role", "system"}, {"content", request.system_content}},
-                              Json{{"role", "user"}, {"content", Json::array({image_part, text_part})}}})},
-                {"response_format", response_format},
-                {"thinking", {{"type", request.thinking_type}}}};
+    Json body{{"model", request.model},
+              {"messages",
+               Json::array({Json{{"role", "system"}, {"content", request.system_content}},
+                            Json{{"role", "user"}, {"content", Json::array({image_part, text_part})}}})}};
+    switch (request.form.response_format) {
+        case ResponseFormatKind::json_schema:
+            body["response_format"] = {
+                {"type", "json_schema"},
+                {"json_schema", {{"name", "MathResponse"}, {"strict", true}, {"schema", math_response_schema()}}}};
+            break;
+        case ResponseFormatKind::json_object: body["response_format"] = {{"type", "json_object"}}; break;
+        case ResponseFormatKind::none: break;
+    }
+    if (request.form.send_thinking) body["thinking"] = {{"type", request.thinking_type}};
+    return body;
 }
 
 ChatClient::ChatClient(std::string api_key, std::string base_url, ChatClientLimits limits)
@@ -251,6 +228,7 @@ ChatClient::ChatClient(std::string api_key, std::string base_url, ChatClientLimi
     }
     while (!base_url.empty() && base_url.back() == '/') base_url.pop_back();
     endpoint_ = base_url + "/chat/completions";
+    loopback_ = is_loopback_url(endpoint_);
     initialise_curl_once();
 }
 
@@ -285,6 +263,8 @@ std::optional<std::string> ChatClient::complete(const Json& body, const RetryLis
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, collect_header);
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+        // A proxy from the environment cannot reach this machine's own server.
+        if (loopback_) curl_easy_setopt(handle, CURLOPT_PROXY, "");
 
         StillWaitingNotice notice(attempt + 1, limits_);
         exchange.transport = perform_unless_stopped(handle, notice);

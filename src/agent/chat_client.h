@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "agent/request_form.h"
 #include "common/json.h"
 
 namespace tenvik {
@@ -14,12 +15,14 @@ struct VisionRequest {
     std::string system_content;
     std::string image_data_url;
     std::string user_content;
-    Json thinking_type;
+    Json thinking_type;  // unused when the form sends no `thinking`
+    RequestForm form;
 };
 
 // The Chat Completions body: model, the system and user messages (image part
 // first, text part second), the MathResponse structured response format, and
-// `thinking` at the top level. Nothing else.
+// `thinking` at the top level. Nothing else. The form may ask for the plain
+// JSON-object format or none, and leave out `thinking`.
 Json build_chat_request(const VisionRequest& request);
 
 struct ChatClientLimits {
@@ -36,7 +39,8 @@ struct ChatClientLimits {
 using RetryListener = std::function<void(const std::string& line)>;
 
 // An OpenAI-compatible Chat Completions client over HTTPS with certificate
-// verification, proxies from the environment, and up to `retries` retries with
+// verification, proxies from the environment (never for a server on this
+// machine), and up to `retries` retries with
 // back-off on connection failures and HTTP 408, 409, 429 and 5xx.
 class ChatClient {
 public:
@@ -58,6 +62,7 @@ public:
 private:
     std::string api_key_;
     std::string endpoint_;
+    bool loopback_ = false;
     ChatClientLimits limits_;
 };
 

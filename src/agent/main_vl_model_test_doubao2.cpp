@@ -10,6 +10,7 @@
 #include "common/log_print.h"
 #include "common/unicode_whitespace.h"
 #include "common/utf8.h"
+#include "common/version.h"
 #include "common/wall_clock.h"
 #include "platform/console_text.h"
 #include "platform/process_info.h"
@@ -23,6 +24,7 @@ int main() {
     using namespace tenvik;
     declare_dpi_awareness();
     use_utf8_console();
+    log_print("Tenvik", tenvik_version());
     try {
         init_agent_core();
         if (std::optional<std::string> refusal = wayland_refusal()) throw std::runtime_error(*refusal);

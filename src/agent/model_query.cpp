@@ -1,7 +1,5 @@
 #include "agent/model_query.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -9,12 +7,13 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "agent/chat_client.h"
+#include "agent/convention_prompt.h"
+#include "agent/prompt_file.h"
 #include "common/base64.h"
 #include "common/log_print.h"
 #include "common/paths.h"
-#include "common/unicode_whitespace.h"
-#include "common/utf8.h"
 #include "platform/os_name.h"
+#include "screen/coordinate_convention.h"
 #include "screen/frame_cache.h"
 #include "settings/api_key_store.h"
 #include "settings/config.h"
@@ -32,31 +31,12 @@ std::string system_prompt_path() {
     return "get_next_action_AI_doubao.txt";
 }
 
-std::string with_line_feeds(std::string_view text) {
-    std::string normalised;
-    normalised.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\r') {
-            normalised += text[at];
-            continue;
-        }
-        normalised += '\n';
-        if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
-    }
-    return normalised;
-}
-
-// The whole prompt file as UTF-8 text, line feeds only, trimmed.
-std::string read_system_prompt() {
-    std::string path = system_prompt_path();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("无法打开系统提示词文件: " + path);
-    std::stringstream content;
-    content << file.rdbuf();
-    if (file.bad()) throw std::runtime_error("无法读取系统提示词文件: " + path);
-    std::string text = content.str();
-    if (!is_valid_utf8(text)) throw std::runtime_error("系统提示词文件不是有效的UTF-8文本: " + path);
-    return std::string(trim_unicode_whitespace(with_line_feeds(text)));
+// The size the wording of a pixel convention names; only looked up for such a convention.
+std::optional<PixelSize> sent_image_size(const std::string& image_path, const CoordinateConvention& convention) {
+    if (convention.kind == ConventionKind::relative) return std::nullopt;
+    std::optional<cv::Size> size = image_size(image_path);
+    if (!size) return std::nullopt;
+    return PixelSize{size->width, size->height};
 }
 
 }  // namespace
@@ -111,12 +91,16 @@ std::optional<std::string> get_next_element(const std::string& user_content, std
     log_print("\n正在初始化OpenAI客户端并调用多模态模型分析图片...");
     // A client per call, so that a changed key or base URL counts at the next step.
     ChatClient client(api_key, setting_text("api_config", "base_url"));
+    RequestForm form = request_form_from(API_CONFIG);
+    CoordinateConvention convention = active_coordinate_convention();
     VisionRequest request{
         .model = setting("api_config", "model_name"),
-        .system_content = read_system_prompt(),
+        .system_content = with_convention_wording(read_prompt_file(system_prompt_path(), "系统提示词文件"),
+                                                  convention, sent_image_size(image_path, convention)),
         .image_data_url = std::move(*image_data_url),
         .user_content = user_content,
-        .thinking_type = setting("ai_config", "thinking_type"),
+        .thinking_type = form.send_thinking ? setting("ai_config", "thinking_type") : Json(),
+        .form = form,
     };
     std::optional<std::string> reply = client.complete(build_chat_request(request), on_retry);
     if (!reply) {

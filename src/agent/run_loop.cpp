@@ -8,10 +8,13 @@
 #include "agent/action_executor.h"
 #include "agent/agent_core.h"
 #include "agent/desktop_run_guard.h"
+#include "agent/hands_off.h"
 #include "agent/model_query.h"
 #include "agent/reply_parser.h"
 #include "agent/run_memory.h"
+#include "agent/run_safety.h"
 #include "agent/step_reply.h"
+#include "agent/stop_key.h"
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/paths.h"
@@ -21,6 +24,7 @@
 #include "screen/cv_shot_doubao.h"
 #include "screen/marked_copy_writer.h"
 #include "settings/config.h"
+#include "settings/safety_settings.h"
 
 namespace tenvik {
 
@@ -62,12 +66,12 @@ int longest_edge_setting() {
 }
 
 // Screen pixels back to screenshot pixels, truncated.
-Json to_screenshot_pixels(const Json& mapped, double scale) {
+Json to_screenshot_pixels(const Json& mapped, const ScreenshotGeometry& geometry) {
     if (mapped.size() == 2 && mapped[0].is_array()) {
-        return Json::array({to_screenshot_pixels(mapped[0], scale), to_screenshot_pixels(mapped[1], scale)});
+        return Json::array({to_screenshot_pixels(mapped[0], geometry), to_screenshot_pixels(mapped[1], geometry)});
     }
-    return Json::array({static_cast<long long>(mapped[0].get<double>() * scale),
-                        static_cast<long long>(mapped[1].get<double>() * scale)});
+    auto [x, y] = screen_to_screenshot_pixels(mapped[0].get<double>(), mapped[1].get<double>(), geometry);
+    return Json::array({x, y});
 }
 
 // How a run that was not stopped and did not fail came to its end.
@@ -115,9 +119,10 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
 
         report.begin_step(i);
         std::string capture_failure;
+        CaptureSizes sizes;
         auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
                                                         setting_flag("screenshot_config", "optimize_for_speed"),
-                                                        longest_edge_setting(), &capture_failure);
+                                                        longest_edge_setting(), &capture_failure, &sizes);
         report.capture_done(success, screenshot_setting("input_path"));
         if (!success) {
             log_print("屏幕截图保存失败");
@@ -147,6 +152,7 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
         std::optional<Json> decoded = parse_json(*reply);
         MathResponse step = read_step_reply(decoded);
         report.reply_decoded(*decoded);
+        LatestReply reply_before = std::move(next_element);
         next_element = *decoded;
         current_status = step.current_status;
 
@@ -157,13 +163,21 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
         }
         log_print("下一步应该点击的元素:", step.element_info);
 
+        if (pause_if_user_moved_pointer()) {
+            // Not acted upon: the history goes on as if the reply had not come.
+            next_element = std::move(reply_before);
+            report.action_done("用户移动了鼠标，运行暂停，本步的操作未执行");
+            continue;
+        }
+
         if (recent_coordinates.note(step.coordinates)) {
             log_print("检测到连续3次相同坐标，清空记忆");
             before_output.clear();
         }
 
         ActionResult result =
-            move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale);
+            move_mouse_to_coordinates(step.coordinates, step.action, step.type_information, std::nullopt, scale,
+                                      sizes.screen);
         action_str = result.action_str;
         report.action_done(result.action_str);
 
@@ -171,7 +185,8 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
             std::string label_file =
                 path_join({screenshot_setting("output_path"), "screen_label" + std::to_string(i + 1) + ".png"});
             report.marked_copy_expected(label_file);
-            marked_copies.start(to_screenshot_pixels(result.mapped_coordinates, scale),
+            ScreenshotGeometry geometry{scale, sizes.screenshot, sizes.screen};
+            marked_copies.start(to_screenshot_pixels(result.mapped_coordinates, geometry),
                                 screenshot_setting("input_path"), label_file);
         }
     }
@@ -207,7 +222,10 @@ std::string auto_control_computer(const std::string& user_content, std::optional
         // Before anything is touched: another run on this desktop keeps its marked copies and its pointer.
         std::unique_ptr<DesktopRunLock> desktop_lock = lock_desktop_or_refuse();
         remove_old_marked_copies();
-        report.emplace(user_content, max_iterations);
+        SafetySettings safety = read_safety_settings();
+        RunSafetyScope safety_scope(safety);
+        StopKeyWatch stop_key(safety.stop_key);
+        report.emplace(user_content, max_iterations, safety.dry_run);
         StepsOutcome outcome = run_steps(user_content, max_iterations, *report);
         return end_run(report, outcome.kind, outcome.result, max_iterations);
     } catch (const StopRequested&) {

@@ -7,6 +7,16 @@ namespace tenvik {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The system's own separator separates too: on Windows a path may be
+// written with "\" as well as "/".
+std::size_t last_separator(const std::string& path) {
+    return path.find_last_of(fs::path::preferred_separator == '\\' ? "/\\" : "/");
+}
+
+}  // namespace
+
 fs::path native_path(const std::string& path) {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
 }
@@ -26,16 +36,15 @@ std::string path_join(const std::vector<std::string>& parts) {
 }
 
 std::string path_parent(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "";
-    std::string parent = path.substr(0, slash);
+    std::size_t separator = last_separator(path);
+    if (separator == std::string::npos) return "";
     // "/a" has the parent "/", as a path without a directory part above the root.
-    return parent.empty() ? "/" : parent;
+    return separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
 }
 
 std::string path_last_component(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t separator = last_separator(path);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 bool path_is_absolute(const std::string& path) { return native_path(path).is_absolute() || path.starts_with('/'); }

@@ -15,10 +15,11 @@ std::filesystem::path native_path(const std::string& path);
 // absolute part replaces everything before it.
 std::string path_join(const std::vector<std::string>& parts);
 
-// The text before the last "/" ("" when there is none).
+// The text before the last separator ("" when there is none). Separators are
+// "/" and, on Windows, "\" too.
 std::string path_parent(const std::string& path);
 
-// The text after the last "/" (empty when the path ends with "/").
+// The text after the last separator (empty when the path ends with one).
 std::string path_last_component(const std::string& path);
 
 bool path_is_absolute(const std::string& path);

@@ -25,6 +25,12 @@ bool StopFlag::wait_for(double seconds) {
     return set_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return load(); });
 }
 
+bool StopFlag::wait_until(const std::function<bool()>& ready) {
+    std::unique_lock lock(mutex_);
+    set_.wait(lock, [&] { return load() || ready(); });
+    return load();
+}
+
 void throw_if_stop_requested() {
     if (should_exit) throw StopRequested();
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -28,6 +29,10 @@ public:
 
     // Waits up to `seconds`; true when the flag is set, before or during the wait.
     bool wait_for(double seconds);
+    // Waits, without a time limit, until the flag is set or `ready` holds;
+    // true when the flag is set. Whoever makes `ready` hold calls
+    // wake_waiters() afterwards.
+    bool wait_until(const std::function<bool()>& ready);
 
 private:
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the flag");

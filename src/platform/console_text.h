@@ -15,6 +15,10 @@ void use_utf8_console();
 // the line is read as the characters typed, whatever the console's code page.
 std::optional<std::string> read_input_line();
 
+// Whether someone can type at standard input: a terminal or a console
+// window, not a pipe, a file or nothing.
+bool input_is_terminal();
+
 // Backend: whether standard input is a console window whose characters are
 // read as such, and one line read from it in UTF-8 (nothing at its end).
 bool input_is_console_window();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failsafe.h"
+
 namespace tenvik {
 
 // A screenshot: rows of tightly packed 8-bit RGB pixels.
@@ -22,6 +24,8 @@ public:
 
     // The whole screen (all monitors).
     virtual RgbImage screenshot() = 0;
+    // Where the pointer is now, whoever put it there.
+    virtual ScreenPoint pointer_position() = 0;
 
     virtual void move_to(double x, double y, double duration_seconds) = 0;
     virtual void click() = 0;

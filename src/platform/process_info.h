@@ -15,7 +15,9 @@ std::string executable_path();
 
 // Makes screenshot pixels and pointer coordinates one grid on scaled
 // displays: declares the process DPI aware per monitor where the system asks
-// programs to. Called first in every program, before any window exists.
+// programs to, and on Windows clears Qt's scaling variables so that window
+// geometry stays in device pixels. Called first in every program, before any
+// window exists.
 void declare_dpi_awareness();
 
 }  // namespace tenvik

@@ -25,8 +25,8 @@ struct ScreenWindowEntry {
 
 // The operating-system calls that keep a window out of screen captures. Each
 // call throws std::runtime_error with a clear text when it cannot be made at
-// all (library or facility missing); what a call that could be made returns
-// is the system's own answer.
+// all (library or facility missing) or, on Windows, when the system refuses
+// it (with the system's reason).
 class WindowServices {
 public:
     virtual ~WindowServices() = default;

@@ -11,6 +11,7 @@
 #include "report/report_files.h"
 #include "report/report_page.h"
 #include "report/run_folders.h"
+#include "screen/coordinate_convention.h"
 #include "settings/config.h"
 #include "settings/mac_app_utils.h"
 
@@ -24,11 +25,22 @@ std::string model_setting_text(const char* key) {
     return member == API_CONFIG.end() ? "None" : format_value(*member);
 }
 
+// The convention of the active settings; a setting that names none is shown
+// with its failure, which ends the run at its next action.
+std::string convention_text() {
+    try {
+        return describe_convention(active_coordinate_convention());
+    } catch (const std::exception& e) {
+        return std::string("设置无效: ") + e.what();
+    }
+}
+
 std::string picture_name(long long step_index) { return "step_" + std::to_string(step_index) + ".png"; }
 
 }  // namespace
 
-RunReport::RunReport(const std::string& task_text, long long step_limit) : run_start_(monotonic_seconds()) {
+RunReport::RunReport(const std::string& task_text, long long step_limit, bool dry_run)
+    : run_start_(monotonic_seconds()) {
     long long keep = 0;
     guarded([&] {
         if (!setting_flag("report_config", "enabled")) return;
@@ -41,6 +53,7 @@ RunReport::RunReport(const std::string& task_text, long long step_limit) : run_s
         record_.task_text = task_text;
         record_.start_time = format_local_time("%Y-%m-%d %H:%M:%S", now);
         record_.step_limit = step_limit;
+        record_.dry_run = dry_run;
         active_ = true;
     });
     if (!active_) return;
@@ -155,6 +168,7 @@ void RunReport::rewrite_page() {
         // The model section as the latest request reloaded it.
         record_.model_name = model_setting_text("model_name");
         record_.base_url = model_setting_text("base_url");
+        record_.coordinate_convention = convention_text();
         write_text_file_atomically(page_path(), render_report_page(record_));
     });
 }

@@ -18,7 +18,7 @@ namespace tenvik {
 // where it still can.
 class RunReport {
 public:
-    RunReport(const std::string& task_text, long long step_limit);
+    RunReport(const std::string& task_text, long long step_limit, bool dry_run = false);
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
 

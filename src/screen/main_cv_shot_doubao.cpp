@@ -2,6 +2,7 @@
 
 #include "common/log_print.h"
 #include "common/sleeper.h"
+#include "common/version.h"
 #include "platform/console_text.h"
 #include "platform/process_info.h"
 #include "screen/cv_shot_doubao.h"
@@ -9,6 +10,7 @@
 int main() {
     tenvik::declare_dpi_awareness();
     tenvik::use_utf8_console();
+    tenvik::log_print("Tenvik", tenvik::tenvik_version());
     tenvik::sleep_seconds(5);
     tenvik::log_print("=== OpenCV 截屏工具 ===");
     try {

@@ -44,6 +44,11 @@ const Json DEFAULT_CONFIG = Json::parse(R"({
         "enabled": true,
         "directory": "runs",
         "keep": 20
+    },
+    "safety_config": {
+        "stop_key": "ctrl+alt+shift+f12",
+        "hands_off": true,
+        "dry_run": false
     }
 })");
 

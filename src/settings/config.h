@@ -7,7 +7,8 @@
 
 namespace tenvik {
 
-// The built-in defaults: the five sections of the agent core and the run report's.
+// The built-in defaults: the five sections of the agent core, the run report's
+// and the run's safety switches (safety_settings.h).
 extern const Json DEFAULT_CONFIG;
 
 // The active sections, replaced whole by every load. Read key by key at the

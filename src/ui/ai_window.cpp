@@ -119,6 +119,13 @@ void AIWindow::initUI() {
 void AIWindow::open_api_key_url() { QDesktopServices::openUrl(QUrl(API_KEY_PAGE)); }
 
 void AIWindow::start_ai() {
+    if (is_ai_paused) {
+        is_ai_paused = false;
+        set_status("🤖 AI正在执行中...", StatusStyle::blue);
+        upload_btn->setEnabled(false);
+        ai_thread->resume();
+        return;
+    }
     // The same white space as everywhere else in the agent, U+3000 included.
     std::string api_key = std::string(trim_unicode_whitespace(api_key_input->text().toStdString()));
     std::string task = std::string(trim_unicode_whitespace(input_text->toPlainText().toStdString()));
@@ -138,17 +145,38 @@ void AIWindow::start_ai() {
     connect(ai_thread, &AIWorker::finished, this, &AIWindow::ai_finished);
     connect(ai_thread, &AIWorker::error, this, &AIWindow::ai_error);
     connect(ai_thread, &AIWorker::ai_coordinate, this, &AIWindow::handle_ai_coordinate);
+    connect(ai_thread, &AIWorker::paused, this, &AIWindow::ai_paused);
+    connect(ai_thread, &AIWorker::stop_key_pressed, this, &AIWindow::ai_stop_key_pressed);
     ai_thread->start();
 }
 
 void AIWindow::stop_ai() {
+    if (is_ai_paused) {
+        // Stopping, not paused: start no longer goes on.
+        is_ai_paused = false;
+        upload_btn->setEnabled(false);
+    }
     should_exit = true;
+    stop_requested_ = is_ai_controlling;
     set_status("⏹️ 正在停止AI执行...", StatusStyle::orange);
 }
 
 void AIWindow::ai_finished(const QString&) { end_run("✅ AI执行完成", StatusStyle::blue); }
 
 void AIWindow::ai_error(const QString&) { end_run("❌ AI执行错误，可能密钥错误或欠费", StatusStyle::red); }
+
+void AIWindow::ai_paused() {
+    // A stop already asked for wins over the pause.
+    if (!is_ai_controlling || stop_requested_) return;
+    is_ai_paused = true;
+    set_status("⏸️ 检测到您移动了鼠标，已暂停：点击开始继续，点击停止结束", StatusStyle::purple);
+    upload_btn->setEnabled(true);
+}
+
+void AIWindow::ai_stop_key_pressed() {
+    // The key may have been pressed just as the run ended by itself.
+    if (is_ai_controlling) stop_ai();
+}
 
 void AIWindow::closeEvent(QCloseEvent* event) {
     save_typed_key_now();
@@ -185,6 +213,8 @@ void AIWindow::end_run(const QString& status, StatusStyle style) {
     show_running_controls(false);
     should_exit = false;
     is_ai_controlling = false;
+    is_ai_paused = false;
+    stop_requested_ = false;
 }
 
 void AIWindow::retire_worker(AIWorker* worker) {

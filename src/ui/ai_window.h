@@ -35,6 +35,8 @@ public:
 
     AIWorker* ai_thread = nullptr;
     bool is_ai_controlling = false;
+    // The run waits because the user moved the pointer; start goes on, stop ends it.
+    bool is_ai_paused = false;
     QLineEdit* api_key_input = nullptr;
     QPushButton* get_api_key_btn = nullptr;
     QTextEdit* input_text = nullptr;
@@ -51,6 +53,8 @@ public slots:
     void ai_finished(const QString& result);
     void ai_error(const QString& error);
     void handle_ai_coordinate(double x, double y);
+    void ai_paused();
+    void ai_stop_key_pressed();
 
 public:
     void move_window_away(const QRect& window_rect);
@@ -70,6 +74,8 @@ private:
     static void retire_worker(AIWorker* worker);
 
     bool key_save_pending_ = false;
+    // Stop was asked for during the run under way: a pause announced later is not shown.
+    bool stop_requested_ = false;
 };
 
 }  // namespace tenvik

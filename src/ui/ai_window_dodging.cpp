@@ -24,15 +24,22 @@ int clamped_edge(int centre, int window_size, int available_size) {
     return std::max(0, std::min(centre - window_size / 2, available_size - window_size));
 }
 
+// Where the screenshot's pixel (0, 0) is on Qt's desktop: the top left corner
+// of all screens together, which is left of or above the primary screen's
+// origin when a monitor is placed there.
+QPoint screenshot_origin() { return QGuiApplication::primaryScreen()->virtualGeometry().topLeft(); }
+
 }  // namespace
 
 void AIWindow::handle_ai_coordinate(double x, double y) {
     if (!is_ai_controlling) return;
     log_print("收到AI输出的坐标: (" + format_real(x) + ", " + format_real(y) + ")");
 
+    // The point is in screenshot pixels; the window is measured in them too.
     QRect window_rect = geometry();
-    int window_center_x = window_rect.center().x();
-    int window_center_y = window_rect.center().y();
+    QPoint window_center = window_rect.center() - screenshot_origin();
+    int window_center_x = window_center.x();
+    int window_center_y = window_center.y();
     log_print("窗口中心坐标：(" + std::to_string(window_center_x) + "," + std::to_string(window_center_y) + ")");
 
     double dx = x - window_center_x;
@@ -44,13 +51,17 @@ void AIWindow::handle_ai_coordinate(double x, double y) {
 }
 
 void AIWindow::move_window_away(const QRect& window_rect) {
-    QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    // The window stays on its own monitor, within what its task bars leave.
+    QScreen* screen = QGuiApplication::screenAt(window_rect.center());
+    QRect available = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
     int w = window_rect.width();
     int h = window_rect.height();
-    QPoint centre = window_rect.center();
+    QPoint centre = window_rect.center() - available.topLeft();
 
-    int new_x = clamped_edge(jumped_centre(centre.x(), w, available.width()), w, available.width());
-    int new_y = clamped_edge(jumped_centre(centre.y(), h, available.height()), h, available.height());
+    int new_x = available.left() +
+                clamped_edge(jumped_centre(centre.x(), w, available.width()), w, available.width());
+    int new_y = available.top() +
+                clamped_edge(jumped_centre(centre.y(), h, available.height()), h, available.height());
 
     log_print("窗口从 (" + std::to_string(window_rect.left()) + ", " + std::to_string(window_rect.top()) +
               ") 快速移动到 (" + std::to_string(new_x) + ", " + std::to_string(new_y) + ")");

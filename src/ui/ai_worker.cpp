@@ -3,6 +3,9 @@
 #include <exception>
 
 #include "agent/action_executor.h"
+#include "agent/hands_off.h"
+#include "agent/stop_key.h"
+#include "common/stop_flag.h"
 #include "common/local_time.h"
 #include "common/wall_clock.h"
 #include "settings/background_key_store.h"
@@ -25,11 +28,30 @@ void AIWorker::run() {
         set_coordinate_callback([alive = alive_](double x, double y) {
             if (AIWorker* worker = alive->load()) emit worker->ai_coordinate(x, y);
         });
+        set_pause_handler([alive = alive_] {
+            AIWorker* worker = alive->load();
+            if (!worker) throw StopRequested();
+            worker->wait_for_resume();
+        });
+        set_stop_key_listener([alive = alive_] {
+            if (AIWorker* worker = alive->load()) emit worker->stop_key_pressed();
+        });
         std::string result = run_task(make_task_text(user_content.toStdString(), current_time()));
         emit finished(QString::fromStdString(result));
     } catch (const std::exception& e) {
         emit error(QString::fromStdString(e.what()));
     }
+}
+
+void AIWorker::resume() {
+    resume_requested_ = true;
+    should_exit.wake_waiters();
+}
+
+void AIWorker::wait_for_resume() {
+    resume_requested_ = false;
+    emit paused();
+    if (should_exit.wait_until([this] { return resume_requested_.load(); })) throw StopRequested();
 }
 
 }  // namespace tenvik

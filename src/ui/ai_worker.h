@@ -24,11 +24,18 @@ public:
     // The user's task as handed over, without the time line.
     const QString user_content;
 
+    // Lets a run paused by the user's pointer go on; any thread.
+    void resume();
+
 signals:
     // Exactly one of finished and error, after every ai_coordinate of the run.
     void finished(const QString& result);
     void error(const QString& error);
     void ai_coordinate(double x, double y);
+    // The run waits for resume() or a stop: the user moved the pointer.
+    void paused();
+    // The stop key was pressed; the run has been asked to stop.
+    void stop_key_pressed();
 
 protected:
     void run() override;
@@ -37,6 +44,10 @@ private:
     // The coordinate listener outlives the run; it reaches this worker only
     // while the worker exists.
     std::shared_ptr<std::atomic<AIWorker*>> alive_;
+    std::atomic<bool> resume_requested_{false};
+
+    // The pause on the run's thread: returns on resume(), throws StopRequested on a stop.
+    void wait_for_resume();
 };
 
 }  // namespace tenvik

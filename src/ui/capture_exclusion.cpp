@@ -68,6 +68,15 @@ void exclude_on_macos(WindowServices& services, const std::string& title) {
 
 }  // namespace
 
+void keep_log_console_out_of_capture(NativeWindowHandle window) {
+    if (os_name() != "Windows") return;
+    try {
+        window_services().set_window_display_affinity(window, WDA_EXCLUDEFROMCAPTURE);
+    } catch (const std::exception& e) {
+        log_print("设置后台日志窗口不可被截图时出错:", e.what());
+    }
+}
+
 void exclude_window_from_capture(NativeWindowHandle window, const std::string& title) {
     const std::string& current_os = os_name();
     if (current_os == "Windows") {

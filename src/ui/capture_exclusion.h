@@ -11,4 +11,9 @@ namespace tenvik {
 // what it did. Never fails towards the caller.
 void exclude_window_from_capture(NativeWindowHandle window, const std::string& title);
 
+// On Windows, keeps the log console out of screen captures too: the model
+// would otherwise read its own earlier replies in every screenshot. Quiet
+// unless it fails (one line); elsewhere it does nothing.
+void keep_log_console_out_of_capture(NativeWindowHandle window);
+
 }  // namespace tenvik

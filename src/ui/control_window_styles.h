@@ -4,7 +4,8 @@
 
 namespace tenvik {
 
-enum class StatusStyle { blue, red, orange };
+// purple: a run paused because the user took the pointer.
+enum class StatusStyle { blue, red, orange, purple };
 
 QString title_label_style();
 QString key_field_style();

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "agent/agent_core.h"
+#include "common/log_print.h"
+#include "common/version.h"
 #include "log/log_window.h"
 #include "platform/process_info.h"
 #include "settings/desktop_session_check.h"
 #include "ui/ai_window.h"
+#include "ui/capture_exclusion.h"
 #include "ui/settings_file_notice.h"
 #include "ui/startup_failure.h"
 
@@ -28,7 +31,9 @@ int main(int argc, char* argv[]) {
         tenvik::report_startup_failure(*startup_failure);
         return 1;
     }
-    tenvik::init_log_window();
+    tenvik::LogWindow* log_console = tenvik::init_log_window();
+    tenvik::log_print("Tenvik", tenvik::tenvik_version());
+    tenvik::keep_log_console_out_of_capture(static_cast<tenvik::NativeWindowHandle>(log_console->winId()));
     tenvik::AIWindow window;
     tenvik::announce_unusable_settings_file();
     return application.exec();

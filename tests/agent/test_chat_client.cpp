@@ -12,6 +12,7 @@
 #include "common/stop_flag.h"
 #include "support/fake_chat_server.h"
 #include "support/output_capture.h"
+#include "support/scoped_environment.h"
 #include "support/test_keys.h"
 
 namespace tenvik {
@@ -224,6 +225,22 @@ TEST_F(ChatClientTest, AStopBeforeTheRequestSendsNothing) {
     EXPECT_THROW(ChatClient(kCredentialKey, server.base_url()).complete(Json::object()), StopRequested);
     should_exit = false;
     EXPECT_TRUE(server.request_meta().empty());
+}
+
+// A proxy from the environment cannot reach a server on this machine, and a
+// local server is what such a setting means: it is never used for one.
+TEST_F(ChatClientTest, ALoopbackServerIsReachedWithoutTheEnvironmentsProxy) {
+    testing::FakeChatServer server(Json::array({{{"content", "direct"}}}));
+    testing::EnvironmentOverride no_lower("no_proxy", std::nullopt);
+    testing::EnvironmentOverride no_upper("NO_PROXY", std::nullopt);
+    // Nothing listens on the discard port: a request through this proxy fails.
+    testing::EnvironmentOverride http("http_proxy", "http://127.0.0.1:9");
+    testing::EnvironmentOverride all("ALL_PROXY", "http://127.0.0.1:9");
+    ChatClientLimits no_retry;
+    no_retry.retries = 0;
+    ChatClient client(kCredentialKey, server.base_url(), no_retry);
+    EXPECT_EQ(client.complete(Json{{"model", "m"}}), "direct");
+    EXPECT_EQ(server.request_count(), 1u);
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/json.h"
+#include "common/version.h"
 #include "platform/desktop_run_lock.h"
 #include "platform/process_info.h"
 #include "settings/config.h"
@@ -39,12 +44,14 @@ bool has_line_starting(const std::vector<std::string>& lines, const std::string&
 class ConsoleEntryTest : public ::testing::Test {
 protected:
     // Settings and prompt file for a model server answering with this script.
-    void serve(const Json& script) {
+    void serve(const Json& script, const std::function<void(Json&)>& adjust = {}) {
+        server_.reset();
         server_ = std::make_unique<testing::FakeChatServer>(script);
         Json config = DEFAULT_CONFIG;
         config["api_config"]["api_key"] = "sk-tenvik-console-test";
         config["api_config"]["base_url"] = server_->base_url();
         config["mouse_config"]["move_duration"] = 0.05;
+        if (adjust) adjust(config);
         testing::write_file(directory_.file("config.json"), config.dump(4));
         testing::write_file(directory_.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
     }
@@ -79,6 +86,8 @@ TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
     ASSERT_EQ(program->wait_for_exit(120), 0) << program->output() << program->error_output();
 
     std::vector<std::string> lines = program->output_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), std::string("Tenvik ") + tenvik_version());
     EXPECT_TRUE(has_line(lines, "=== 本地图片分析工具 ==="));
     EXPECT_TRUE(has_line(lines, "按 Ctrl+C 可以随时退出程序"));
     EXPECT_TRUE(has_line_starting(lines, "请输入您的需求：正在处理..."));
@@ -104,6 +113,71 @@ TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
     EXPECT_FALSE(marked_copy_exists(3));
     EXPECT_TRUE(marked_copy_exists(4));
     EXPECT_FALSE(marked_copy_exists(5));
+}
+
+// Where a probe line "press 1 <x> <y>" says the click landed.
+std::optional<std::pair<int, int>> pressed_at(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        int x = 0;
+        int y = 0;
+        if (std::sscanf(line.c_str(), "press 1 %d %d", &x, &y) == 2) return std::pair{x, y};
+    }
+    return std::nullopt;
+}
+
+// A model that answers in each convention, to four decimals, for the pixel
+// (1500, 1000) of the 1920x1080 display, clicks that pixel, also where the
+// screenshot's sides shrank by different factors (max_png 100: 100x56, 10: 10x6).
+TEST_F(ConsoleEntryTest, EveryCoordinateConventionClicksTheTargetPixel) {
+    const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
+    ASSERT_NE(source_dir, nullptr);
+    for (const char* kind : {"relative", "image_pixels", "smart_resize_pixels"}) {
+        std::string name = std::string("coordinate_convention_") + kind + ".txt";
+        fs::copy_file(fs::path(source_dir) / "resources" / name, directory_.path() / name,
+                      fs::copy_options::overwrite_existing);
+    }
+    const double target_x = 1500;
+    const double target_y = 1000;
+    struct Case {
+        Json convention;  // null: the default
+        int max_png;
+        double answer_x;  // exact; written to four decimals
+        double answer_y;
+    };
+    const Case cases[] = {
+        {nullptr, 100, target_x / 1920 * 1000, target_y / 1080 * 1000},
+        {Json{{"type", "relative"}, {"full_scale", 999}}, 1280, target_x / 1920 * 999, target_y / 1080 * 999},
+        {Json{{"type", "relative"}, {"full_scale", 1}}, 100, target_x / 1920, target_y / 1080},
+        {Json{{"type", "relative"}, {"full_scale", 100}}, 10, target_x / 1920 * 100, target_y / 1080 * 100},
+        {Json{{"type", "image_pixels"}}, 1280, target_x * 1280 / 1920, target_y * 720 / 1080},
+        {Json{{"type", "image_pixels"}}, 100, target_x * 100 / 1920, target_y * 56 / 1080},
+        // 1280x720 is seen as 1288x728, 100x56 as 112x56.
+        {Json{{"type", "smart_resize_pixels"}}, 1280, target_x * 1288 / 1920, target_y * 728 / 1080},
+        {Json{{"type", "smart_resize_pixels"}}, 100, target_x * 112 / 1920, target_y * 56 / 1080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.convention.dump() + " max_png " + std::to_string(c.max_png));
+        auto four_decimals = [](double value) { return std::round(value * 10000) / 10000; };
+        Json point = Json::array({four_decimals(c.answer_x), four_decimals(c.answer_y)});
+        testing::InputProbe probe;
+        serve(Json::array({scripted_step("点击目标", "False", point), scripted_step("完成", "True", point)}),
+              [&](Json& config) {
+                  if (!c.convention.is_null()) config["api_config"]["coordinate_convention"] = c.convention;
+                  config["screenshot_config"]["max_png"] = c.max_png;
+              });
+        auto program = start();
+        program->write_input("点击目标\n");
+        ASSERT_EQ(program->wait_for_exit(60), 0) << program->output() << program->error_output();
+        ASSERT_TRUE(probe.wait_for("press 1 ")) << ::testing::PrintToString(probe.lines());
+        std::optional<std::pair<int, int>> pressed = pressed_at(probe.lines());
+        ASSERT_TRUE(pressed.has_value());
+        EXPECT_NEAR(pressed->first, target_x, 1);
+        EXPECT_NEAR(pressed->second, target_y, 1);
+        // The model was told the convention, unless it is the default.
+        std::string system = server_->request_bodies().at(0)["messages"][0]["content"];
+        EXPECT_EQ(system == "只回答JSON。", c.convention.is_null()) << system;
+        EXPECT_TRUE(marked_copy_exists(1));
+    }
 }
 
 TEST_F(ConsoleEntryTest, InterruptsDuringTheWaitAreEachAnnouncedAndStopTheRunAtItsFirstStep) {

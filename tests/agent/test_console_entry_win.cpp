@@ -4,6 +4,9 @@
 // fake model server's steps carried out on the input probe window.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "settings/config.h"
@@ -35,6 +38,9 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
     config["api_config"]["api_key"] = "sk-tenvik-console-test";
     config["api_config"]["base_url"] = server.base_url();
     config["mouse_config"]["move_duration"] = 0.05;
+    // Windows paths as users write them, into folders that do not exist yet.
+    config["screenshot_config"]["input_path"] = "imgs\\新建\\screen.png";
+    config["screenshot_config"]["output_path"] = "imgs\\新建\\标注";
     // An absolute folder named in the user's language.
     const std::filesystem::path reports = folder / std::filesystem::path(u8"运行报告");
     config["report_config"]["directory"] = reports.string();
@@ -59,12 +65,52 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_TRUE(texts[0].ends_with("\n用户任务为:在窗口里操作")) << texts[0];
     EXPECT_TRUE(program.wait_for_output("处理时间: ", 1)) << program.output();
-    EXPECT_TRUE(std::filesystem::exists(folder / "imgs/screen_label.png/screen_label1.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / std::filesystem::path(u8"imgs/新建/screen.png")));
+    EXPECT_TRUE(std::filesystem::exists(folder / std::filesystem::path(u8"imgs/新建/标注/screen_label1.png")));
     // The run's report lands in the configured folder, under its real name.
     EXPECT_TRUE(program.wait_for_output("运行报告: " + reports.string(), 1)) << program.output();
     EXPECT_EQ(program.output().find("运行报告写入失败"), std::string::npos) << program.output();
     ASSERT_TRUE(std::filesystem::is_directory(reports));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(reports), {}), 1);
+}
+
+// A model answering in pixels of its own resize grid, on a screenshot whose
+// sides shrank by different factors (1920x1080 to 100x56, seen as 112x56),
+// clicks the pixel it means.
+TEST(WindowsConsoleEntry, ANonDefaultConventionClicksTheTargetPixel) {
+    testing::TemporaryDirectory folder;
+    const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
+    ASSERT_NE(source_dir, nullptr);
+    std::filesystem::copy_file(
+        std::filesystem::path(source_dir) / "resources" / "coordinate_convention_smart_resize_pixels.txt",
+        folder.path() / "coordinate_convention_smart_resize_pixels.txt");
+    testing::InputProbe probe;
+    auto four_decimals = [](double value) { return std::round(value * 10000) / 10000; };
+    Json point = Json::array({four_decimals(1500.0 * 112 / 1920), four_decimals(1000.0 * 56 / 1080)});
+    testing::FakeChatServer server(
+        Json::array({scripted_step("点击目标", "False", point), scripted_step("完成", "True", point)}));
+    Json config = DEFAULT_CONFIG;
+    config["api_config"]["api_key"] = "sk-tenvik-console-test";
+    config["api_config"]["base_url"] = server.base_url();
+    config["api_config"]["coordinate_convention"] = Json{{"type", "smart_resize_pixels"}};
+    config["screenshot_config"]["max_png"] = 100;
+    config["mouse_config"]["move_duration"] = 0.05;
+    testing::write_file(folder.file("config.json"), config.dump(4));
+    testing::write_file(folder.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
+
+    testing::ProgramRun program({testing::built_program("agent/vl_model_test_doubao2.exe")}, folder.path().string());
+    program.write_input("点击目标\r\n");
+    ASSERT_EQ(program.wait_for_exit(120), 0) << program.output() << program.error_output();
+    ASSERT_TRUE(probe.wait_for("press 1 ")) << ::testing::PrintToString(probe.lines());
+    int x = 0;
+    int y = 0;
+    for (const std::string& line : probe.lines()) {
+        if (std::sscanf(line.c_str(), "press 1 %d %d", &x, &y) == 2) break;
+    }
+    EXPECT_NEAR(x, 1500, 1);
+    EXPECT_NEAR(y, 1000, 1);
+    std::string system = server.request_bodies().at(0)["messages"][0]["content"];
+    EXPECT_NE(system.find("112"), std::string::npos) << system;
 }
 
 }  // namespace

@@ -63,10 +63,11 @@ public:
     ~ModelQueryTest() override { set_os_name("Linux"); }
 
     void write_settings(const std::string& base_url, const std::string& model, const std::string& thinking,
-                        const std::string& key = kFileKey) {
+                        const std::string& key = kFileKey, const Json& more_api_settings = Json::object()) {
         Json settings = {{"api_config", {{"api_key", key}, {"base_url", base_url}, {"model_name", model}}},
                          {"ai_config", {{"thinking_type", thinking}}},
                          {"screenshot_config", {{"input_path", "imgs/screen.png"}}}};
+        settings["api_config"].update(more_api_settings);
         testing::write_file("config.json", settings.dump());
     }
 
@@ -259,6 +260,122 @@ TEST_F(ModelQueryTest, ThePromptFileFollowsTheSystem) {
         testing::CoutCapture output;
         get_next_element("task");
         EXPECT_EQ(server.request_bodies().back()["messages"][0]["content"], expected) << system;
+    }
+}
+
+// The model is told a convention other than the default in its own wording
+// from a data file; the default request stays as it was.
+TEST_F(ModelQueryTest, ANonDefaultConventionAddsItsWordingFromItsDataFile) {
+    testing::write_file("coordinate_convention_relative.txt", "相对 0..{full_scale}，{full_scale}\r\n");
+    testing::write_file("coordinate_convention_image_pixels.txt", "\n像素 {width} x {height}，尺度 {full_scale}");
+    testing::write_file("coordinate_convention_smart_resize_pixels.txt", "网格 {width} x {height}");
+    const std::string prompt = "系统提示\n第二行\n第三行";
+    struct Case {
+        Json convention;
+        std::string system_content;
+    };
+    const Case cases[] = {
+        {Json{{"type", "relative"}, {"full_scale", 1000}}, prompt},
+        {Json{{"full_scale", 999}}, prompt + "\n\n相对 0..999，999"},
+        {Json{{"type", "relative"}, {"full_scale", 1}}, prompt + "\n\n相对 0..1，1"},
+        {Json{{"type", "relative"}, {"full_scale", 0.5}}, prompt + "\n\n相对 0..0.5，0.5"},
+        {Json{{"type", "image_pixels"}}, prompt + "\n\n像素 64 x 48，尺度 1000"},
+        // 64x48 rounds to 56x56 on the factor 28.
+        {Json{{"type", "smart_resize_pixels"}}, prompt + "\n\n网格 56 x 56"},
+        {Json{{"type", "smart_resize_pixels"}, {"factor", 16}, {"min_pixels", 1024}}, prompt + "\n\n网格 64 x 48"},
+        // Below the smallest area the grid grows: 64x48 is 3072 pixels, less than 3136.
+        {Json{{"type", "smart_resize_pixels"}, {"factor", 16}}, prompt + "\n\n网格 80 x 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.convention.dump());
+        write_settings(server.base_url(), "m", "disabled", kFileKey, {{"coordinate_convention", c.convention}});
+        testing::CoutCapture output;
+        ASSERT_TRUE(get_next_element("task").has_value());
+        EXPECT_EQ(server.request_bodies().back()["messages"][0]["content"], c.system_content);
+    }
+
+    std::filesystem::remove("coordinate_convention_image_pixels.txt");
+    write_settings(server.base_url(), "m", "disabled", kFileKey,
+                   {{"coordinate_convention", {{"type", "image_pixels"}}}});
+    testing::CoutCapture output;
+    try {
+        get_next_element("task");
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "无法打开坐标约定说明文件: coordinate_convention_image_pixels.txt");
+    }
+}
+
+TEST_F(ModelQueryTest, TheRequestFormLeavesOutWhatAServerRefuses) {
+    struct Case {
+        Json settings;
+        std::vector<std::string> members;
+        Json response_format;  // null: none
+    };
+    const Json schema_format = {
+        {"type", "json_schema"},
+        {"json_schema", {{"name", "MathResponse"}, {"strict", true}, {"schema", math_response_schema()}}}};
+    const Case cases[] = {
+        {Json{{"response_format", "json_schema"}, {"send_thinking", true}},
+         {"model", "messages", "response_format", "thinking"}, schema_format},
+        {Json{{"response_format", "json_object"}}, {"model", "messages", "response_format", "thinking"},
+         Json{{"type", "json_object"}}},
+        {Json{{"response_format", "none"}}, {"model", "messages", "thinking"}, nullptr},
+        {Json{{"send_thinking", false}}, {"model", "messages", "response_format"}, schema_format},
+        {Json{{"response_format", "none"}, {"send_thinking", false}}, {"model", "messages"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings.dump());
+        write_settings(server.base_url(), "m", "disabled", kFileKey, c.settings);
+        testing::CoutCapture output;
+        ASSERT_TRUE(get_next_element("task").has_value());
+        const Json body = server.request_bodies().back();
+        std::vector<std::string> members;
+        for (const auto& [name, value] : body.items()) members.push_back(name);
+        EXPECT_EQ(members, c.members);
+        EXPECT_EQ(body.value("response_format", Json()), c.response_format);
+    }
+
+    // Without `thinking` its setting is not needed.
+    testing::write_file("config.json", Json{{"api_config",
+                                             {{"api_key", kFileKey},
+                                              {"base_url", server.base_url()},
+                                              {"model_name", "m"},
+                                              {"send_thinking", false}}},
+                                            {"ai_config", Json::object()},
+                                            {"screenshot_config", {{"input_path", "imgs/screen.png"}}}}
+                                           .dump());
+    testing::CoutCapture output;
+    EXPECT_TRUE(get_next_element("task").has_value());
+
+    for (const Json& refused : {Json{{"response_format", "text"}}, Json{{"send_thinking", "no"}}}) {
+        SCOPED_TRACE(refused.dump());
+        write_settings(server.base_url(), "m", "disabled", kFileKey, refused);
+        std::size_t before = server.request_count();
+        try {
+            get_next_element("task");
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with("配置文件的 api_config." + refused.begin().key()))
+                << e.what();
+        }
+        EXPECT_EQ(server.request_count(), before);
+    }
+}
+
+TEST(ConventionDataFiles, EveryConventionHasItsWordingWithTheValuesItMustTell) {
+    const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
+    ASSERT_NE(source_dir, nullptr);
+    const std::pair<const char*, std::vector<std::string>> files[] = {
+        {"coordinate_convention_relative.txt", {"{full_scale}"}},
+        {"coordinate_convention_image_pixels.txt", {"{width}", "{height}"}},
+        {"coordinate_convention_smart_resize_pixels.txt", {"{width}", "{height}"}},
+    };
+    for (const auto& [name, placeholders] : files) {
+        std::string text = testing::read_file(std::filesystem::path(source_dir) / "resources" / name);
+        for (const std::string& placeholder : placeholders) {
+            EXPECT_NE(text.find(placeholder), std::string::npos) << name << " " << placeholder;
+        }
     }
 }
 

@@ -24,7 +24,8 @@ TEST(RequestSchema, TheBodyFollowsThePublicRequestSchema) {
                                     .system_content = "系统提示",
                                     .image_data_url = "data:image/png;base64,iVBORw0KGgo=",
                                     .user_content = "当前时间为:2025-01-01 10:00\n用户任务为:打开浏览器",
-                                    .thinking_type = "disabled"});
+                                    .thinking_type = "disabled",
+                                    .form = {}});
     testing::CommandResult check = check_request(body);
     EXPECT_EQ(check.exit_code, 0) << check.output;
 
@@ -33,6 +34,23 @@ TEST(RequestSchema, TheBodyFollowsThePublicRequestSchema) {
     testing::CommandResult refused = check_request(body);
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.output.find("missing messages"), std::string::npos) << refused.output;
+}
+
+// The forms for servers that refuse a member follow the schema too.
+TEST(RequestSchema, EveryRequestFormFollowsThePublicRequestSchema) {
+    for (ResponseFormatKind format : {ResponseFormatKind::json_object, ResponseFormatKind::none}) {
+        for (bool thinking : {true, false}) {
+            SCOPED_TRACE(response_format_name(format) + (thinking ? " with thinking" : " without thinking"));
+            Json body = build_chat_request({.model = "vision-model",
+                                            .system_content = "只回答JSON。",
+                                            .image_data_url = "data:image/png;base64,iVBORw0KGgo=",
+                                            .user_content = "任务",
+                                            .thinking_type = "disabled",
+                                            .form = RequestForm{format, thinking}});
+            testing::CommandResult check = check_request(body);
+            EXPECT_EQ(check.exit_code, 0) << check.output;
+        }
+    }
 }
 
 }  // namespace

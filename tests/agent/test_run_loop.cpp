@@ -1,6 +1,7 @@
 // ctest-labels: net
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -182,6 +183,36 @@ TEST_F(RunLoopTest, SendsTheHistoryOfEarlierRepliesAndTheLastAction) {
     EXPECT_TRUE(marked_copy_exists(2));
     EXPECT_FALSE(marked_copy_exists(3));
     EXPECT_EQ(count_lines("=================第 2 次循环==============="), 1);
+}
+
+// On 1366x768 shrunk to 100x56 the two sides shrink by different factors:
+// each axis goes by its own, in every convention, and the mark follows.
+TEST_F(RunLoopTest, EachAxisMapsByItsOwnRatioInTheConfiguredConvention) {
+    struct Case {
+        Json convention;  // null: the default
+        Json point;
+        std::string moved_to;
+    };
+    const Case cases[] = {
+        {nullptr, Json::array({990, 990}), "move_to(1352.34, 760.3199999999999, 0.1)"},
+        {Json{{"type", "image_pixels"}}, Json::array({50, 28}), "move_to(683.0, 384.0, 0.1)"},
+        {Json{{"type", "relative"}, {"full_scale", 1}}, Json::array({0.25, 0.5}), "move_to(341.5, 384.0, 0.1)"},
+    };
+    testing::write_file(directory_.file("coordinate_convention_relative.txt"), "{full_scale}");
+    testing::write_file(directory_.file("coordinate_convention_image_pixels.txt"), "{width} {height}");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moved_to);
+        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record_, testing::uniform_screenshot(1366, 768)));
+        serve(Json::array({answer(reply("点击", "False", c.point)), done()}), [&](Json& config) {
+            config["screenshot_config"]["max_png"] = 100;
+            if (!c.convention.is_null()) config["api_config"]["coordinate_convention"] = c.convention;
+        });
+        EXPECT_EQ(auto_control_computer(kTask), "任务完成");
+        std::vector<std::string> operations = record_->lines();
+        EXPECT_NE(std::find(operations.begin(), operations.end(), c.moved_to), operations.end())
+            << ::testing::PrintToString(operations);
+        EXPECT_TRUE(marked_copy_exists(1));
+    }
 }
 
 TEST_F(RunLoopTest, HistoryHoldsTheTenLatestEntries) {

@@ -28,5 +28,31 @@ TEST(Paths, NonAsciiNamesReachTheFileSystemUnchanged) {
     EXPECT_EQ(native_path(absolute_path(file_text)), std::filesystem::absolute(native_path(file_text)).lexically_normal());
 }
 
+// A path written with "\" (as Windows users and editors write them) has the
+// same folder and name as the same path written with "/" on Windows; elsewhere
+// "\" is an ordinary character of a name.
+TEST(Paths, ParentAndLastComponentSplitAtEitherSeparatorOnWindowsOnly) {
+    const bool windows = std::filesystem::path::preferred_separator == L'\\';
+    struct Case {
+        std::string path;
+        std::string parent;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"imgs/新建/screen.png", "imgs/新建", "screen.png"},
+        {"imgs\\新建\\screen.png", windows ? "imgs\\新建" : "", windows ? "screen.png" : "imgs\\新建\\screen.png"},
+        {"imgs\\新建/screen.png", "imgs\\新建", "screen.png"},
+        {"imgs/新建\\screen.png", windows ? "imgs/新建" : "imgs", windows ? "screen.png" : "新建\\screen.png"},
+        {"/screen.png", "/", "screen.png"},
+        {"\\screen.png", windows ? "\\" : "", windows ? "screen.png" : "\\screen.png"},
+        {"screen.png", "", "screen.png"},
+        {"imgs/", "imgs", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(path_parent(c.path), c.parent) << c.path;
+        EXPECT_EQ(path_last_component(c.path), c.last) << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace tenvik

@@ -69,6 +69,20 @@ TEST_F(WindowsCredentialStoreTest, FindsAndReplacesWhatAnotherClientStored) {
     EXPECT_TRUE(read_credential("tenvik", "api_key").secret == std::string(kCredentialKey));
 }
 
+// The store holds 2560 bytes of secret (1280 UTF-16 units, an emoji taking
+// two); Wine does not enforce it, so the refusal is our own.
+TEST_F(WindowsCredentialStoreTest, ASecretBeyondTheStoresLimitIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_FALSE(write_credential("tenvik", "api_key", kCredentialKey).failed());
+    const std::string at_limit = std::string(1278, 'k') + "🔑";
+    ASSERT_FALSE(write_credential("tenvik", "api_key", at_limit).failed());
+    EXPECT_TRUE(read_credential("tenvik", "api_key").secret == at_limit);
+
+    CredentialOutcome refused = write_credential("tenvik", "api_key", at_limit + "k");
+    ASSERT_TRUE(refused.failed());
+    EXPECT_EQ(*refused.error, "密钥过长：Windows凭据管理器最多保存1280个UTF-16字符，此密钥有1281个");
+    EXPECT_TRUE(read_credential("tenvik", "api_key").secret == at_limit) << "the stored entry was touched";
+}
+
 TEST_F(WindowsCredentialStoreTest, AnEntryOfAnotherUserIsNotOurs) {
     write_as_other_client(L"somebody", L"not ours");
     CredentialOutcome outcome = read_credential("tenvik", "api_key");

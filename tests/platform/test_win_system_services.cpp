@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <stdexcept>
 #include <thread>
@@ -51,6 +52,26 @@ TEST(WindowsProcessInfo, NamesTheSystemAndTheRunningProgram) {
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
+// The manifest makes the process per-monitor DPI aware before its first line;
+// the declaration also takes Qt's scaling variables away.
+TEST(WindowsProcessInfo, TheProgramIsDpiAwarePerMonitorAndQtScalesNothing) {
+    using AwarenessFunction = HRESULT(WINAPI*)(HANDLE, int*);
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    ASSERT_TRUE(shcore);
+    auto get_awareness = reinterpret_cast<AwarenessFunction>(
+        reinterpret_cast<void*>(GetProcAddress(shcore, "GetProcessDpiAwareness")));
+    ASSERT_TRUE(get_awareness);
+    int awareness = -1;
+    ASSERT_TRUE(SUCCEEDED(get_awareness(nullptr, &awareness)));
+    EXPECT_EQ(awareness, 2) << "PROCESS_PER_MONITOR_DPI_AWARE before any call of ours";
+
+    const char* variables[] = {"QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
+                               "QT_SCREEN_SCALE_FACTORS"};
+    for (const char* variable : variables) _putenv_s(variable, "2");
+    declare_dpi_awareness();
+    for (const char* variable : variables) EXPECT_EQ(std::getenv(variable), nullptr) << variable;
+}
+
 std::atomic<int> interrupts{0};
 void count_interrupt(int) { ++interrupts; }
 
@@ -83,6 +104,17 @@ TEST(WindowsWindowServices, TheCaptureExclusionCallsReachARealWindow) {
     EXPECT_NO_THROW(services.set_window_display_affinity(handle, 0x11));
     EXPECT_THROW(services.app_windows(), std::runtime_error);
     DestroyWindow(window);
+
+    // A call the system refuses is never taken for done.
+    EXPECT_THROW(services.get_window_long(handle, GWL_EXSTYLE), std::runtime_error);
+    EXPECT_THROW(services.set_window_long(handle, GWL_EXSTYLE, WS_EX_LAYERED), std::runtime_error);
+    EXPECT_THROW(services.set_layered_window_attributes(handle, 0, 230, LWA_ALPHA), std::runtime_error);
+    try {
+        services.set_window_display_affinity(handle, 0x11);
+        ADD_FAILURE() << "the affinity of a destroyed window was reported as set";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("SetWindowDisplayAffinity"), std::string::npos) << error.what();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/version.h"
 #include "report/report_page.h"
 
 namespace tenvik {
@@ -78,6 +79,14 @@ TEST(ReportPage, NeedsNothingFromElsewhere) {
     }
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">"));
     EXPECT_TRUE(page.ends_with("</html>\n"));
+}
+
+TEST(ReportPage, NamesTheProgramVersionInItsHeader) {
+    std::string page = render_report_page(hostile_run());
+    std::string header = page.substr(page.find("<header>"), page.find("</header>") - page.find("<header>"));
+    EXPECT_NE(header.find(std::string("<tr><th>Tenvik 版本</th><td class=\"text\">") + tenvik_version() + "</td></tr>"),
+              std::string::npos)
+        << header;
 }
 
 TEST(ReportPage, ShowsEachStepWithItsPictureRepliesActionsAndTimes) {

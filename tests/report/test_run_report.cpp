@@ -115,6 +115,33 @@ TEST_F(RunReportTest, ThePageFollowsTheRunStepByStepSoThatAKilledRunLeavesItUpTo
     EXPECT_EQ(output.lines(), std::vector<std::string>{report_line()});
 }
 
+TEST_F(RunReportTest, TheHeaderNamesTheCoordinateConventionOfTheLatestSettings) {
+    struct Case {
+        Json setting;  // null: absent
+        std::string shown;
+    };
+    const Case cases[] = {
+        {nullptr, "<tr><th>坐标约定</th><td class=\"text\">relative：相对坐标，0 到 1000 跨满截图（默认）</td></tr>"},
+        {Json{{"type", "relative"}, {"full_scale", 999}}, "relative：相对坐标，0 到 999 跨满截图</td>"},
+        {Json{{"type", "image_pixels"}}, "image_pixels：发送给模型的截图的像素坐标</td>"},
+        {Json{{"type", "smart_resize_pixels"}, {"max_pixels", 1003520}},
+         "smart_resize_pixels：模型缩放网格的像素坐标（factor 28，min_pixels 3136，max_pixels 1003520）</td>"},
+        {Json{{"type", "pixels"}}, "设置无效: 配置文件的 api_config.coordinate_convention.type 必须是"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        testing::CoutCapture output;
+        Json config = DEFAULT_CONFIG;
+        if (!c.setting.is_null()) config["api_config"]["coordinate_convention"] = c.setting;
+        testing::write_file(directory_.file("config.json"), config.dump(4));
+        reload_config();
+        RunReport report("任务", 15);
+        EXPECT_NE(page().find(c.shown), std::string::npos) << page();
+        report.finish("完成");
+        fs::remove_all(directory_.path() / "runs");
+    }
+}
+
 TEST_F(RunReportTest, AStepWithoutAMarkedCopyKeepsItsScreenshotAsItWasThen) {
     testing::CoutCapture output;
     RunReport report("任务", 5);

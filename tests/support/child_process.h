@@ -13,6 +13,11 @@ namespace tenvik::testing {
 pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& unset_variables = {},
                     const std::string* input = nullptr);
 
+// In a child just forked: goes into the working directory and becomes the
+// program, or ends the child with status 126 (no such directory) or 127 (no
+// such program).
+[[noreturn]] void become_program(const std::vector<std::string>& argv, const std::string& working_directory);
+
 // Ends a process started above (SIGTERM, then SIGKILL after a second) and reaps it.
 void stop_process(pid_t pid);
 

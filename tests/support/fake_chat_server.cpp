@@ -47,7 +47,10 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 FakeChatServer::FakeChatServer(const Json& script)
-    : answers_(script), no_proxy_("no_proxy", "127.0.0.1,localhost"), listener_(listen_on_loopback(port_)) {
+    : answers_(script.is_object() ? script.value("answers", Json::array()) : script),
+      routes_(script.is_object() ? script.value("routes", Json()) : Json()),
+      refused_members_(script.is_object() ? script.value("refuse", Json::array()) : Json::array()),
+      no_proxy_("no_proxy", "127.0.0.1,localhost"), listener_(listen_on_loopback(port_)) {
     acceptor_ = std::thread([this] { accept_connections(); });
 }
 
@@ -76,14 +79,14 @@ void FakeChatServer::converse(SocketHandle connection) {
     std::string buffer;
     Request request;
     while (read_request(connection, buffer, request)) {
-        std::size_t number;
+        Json reply;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
-            number = requests_.size();
+            reply = next_answer(request.meta["path"].get<std::string>(), request.body);
         }
         // A client that gave up waiting has closed its end; nothing more to say.
-        if (!answer(connection, number)) return;
+        if (!answer(connection, reply)) return;
         if (lower(request.meta["headers"].value("connection", "")) == "close") return;
     }
 }
@@ -130,8 +133,26 @@ bool FakeChatServer::read_request(SocketHandle connection, std::string& buffer, 
     return true;
 }
 
-bool FakeChatServer::answer(SocketHandle connection, std::size_t number) {
-    Json answer = answers_.empty() ? Json::object() : answers_[std::min(number, answers_.size()) - 1];
+Json FakeChatServer::next_answer(const std::string& path, const std::string& body) {
+    Json parsed = Json::parse(body, nullptr, false);
+    for (const Json& refused : refused_members_) {
+        std::string member = refused["member"];
+        if (!parsed.is_object() || !parsed.contains(member)) continue;
+        if (refused.contains("type") && parsed[member].value("type", Json()) != refused["type"]) continue;
+        return Json{{"status", 400}, {"error", "unknown field `" + member + "`"}};
+    }
+    const Json* list = &answers_;
+    std::string key;
+    if (!routes_.is_null()) {
+        if (!routes_.contains(path)) return Json{{"status", 404}, {"error", "Not Found"}};
+        list = &routes_[path];
+        key = path;
+    }
+    std::size_t number = ++answered_[key];
+    return list->empty() ? Json::object() : (*list)[std::min(number, list->size()) - 1];
+}
+
+bool FakeChatServer::answer(SocketHandle connection, const Json& answer) {
     if (answer.contains("delay")) pause(answer["delay"].get<double>());
     bool endless = answer.value("endless", false);
     std::string body = endless ? "" : answer_body(answer);
@@ -162,7 +183,7 @@ void FakeChatServer::pause(double seconds) const {
 std::vector<Json> FakeChatServer::request_bodies() const {
     std::lock_guard lock(mutex_);
     std::vector<Json> bodies;
-    for (const Request& request : requests_) bodies.push_back(Json::parse(request.body));
+    for (const Request& request : requests_) bodies.push_back(request.body.empty() ? Json() : Json::parse(request.body));
     return bodies;
 }
 

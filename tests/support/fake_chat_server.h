@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,16 @@ namespace tenvik::testing {
 //   "body":    any JSON value, sent as it is (e.g. {"choices": []})
 //   "raw":     text sent as it is (e.g. a malformed body)
 // Without any of them the answer is a completion with content "".
+//
+// The script may instead be an object:
+//   "answers": the list above, or
+//   "routes":  {<path>: [answers...], ...}: each path (e.g.
+//              "/api/v3/chat/completions", "/v1/models") has its own list,
+//              used in order, the last repeating; any other path gets 404;
+//   "refuse":  [{"member": <name>, "type": <optional response_format type>}]:
+//              a request body carrying such a member is answered with 400
+//              "unknown field" and uses up no answer, like a server that
+//              does not know it.
 class FakeChatServer {
 public:
     explicit FakeChatServer(const Json& script);
@@ -40,7 +51,7 @@ public:
     // "http://127.0.0.1:<port>/api/v3"
     std::string base_url() const;
 
-    // The recorded request bodies, parsed, in order of arrival.
+    // The recorded request bodies, parsed (null for an empty one), in order of arrival.
     std::vector<Json> request_bodies() const;
     // Per request, the text part of the user message: what the run loop asked.
     std::vector<std::string> user_texts() const;
@@ -59,13 +70,17 @@ private:
     void converse(SocketHandle connection);
     // Reads one request; false when the peer closed or the server stops.
     bool read_request(SocketHandle connection, std::string& buffer, Request& request);
-    // Sends the answer to the request with this number (from 1); false when
-    // the client hung up.
-    bool answer(SocketHandle connection, std::size_t number);
+    // Sends the answer; false when the client hung up.
+    bool answer(SocketHandle connection, const Json& answer);
+    // The answer for the next request to this path; called with mutex_ held.
+    Json next_answer(const std::string& path, const std::string& body);
     // Waits, or less when the server stops.
     void pause(double seconds) const;
 
     Json answers_;
+    Json routes_;  // null unless the script routes by path
+    Json refused_members_;
+    std::map<std::string, std::size_t> answered_;  // per path (all under "" without routes), guarded by mutex_
     EnvironmentOverride no_proxy_;
     int port_ = 0;
     SocketHandle listener_;

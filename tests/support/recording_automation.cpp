@@ -1,5 +1,6 @@
 #include "support/recording_automation.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "common/number_format.h"
@@ -25,8 +26,11 @@ RgbImage RecordingAutomation::screenshot() {
     return *image_;
 }
 
+ScreenPoint RecordingAutomation::pointer_position() { return pointer_; }
+
 void RecordingAutomation::move_to(double x, double y, double duration_seconds) {
     record("move_to", format_real(x) + ", " + format_real(y) + ", " + format_real(duration_seconds));
+    pointer_ = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
 }
 void RecordingAutomation::click() { record("click", ""); }
 void RecordingAutomation::double_click() { record("double_click", ""); }
@@ -36,6 +40,7 @@ void RecordingAutomation::mouse_up() { record("mouse_up", ""); }
 void RecordingAutomation::scroll(int amount) { record("scroll", std::to_string(amount)); }
 void RecordingAutomation::drag_to(double x, double y, double duration_seconds) {
     record("drag_to", format_real(x) + ", " + format_real(y) + ", " + format_real(duration_seconds));
+    pointer_ = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
 }
 void RecordingAutomation::key_down(const std::string& key) { record("key_down", key); }
 void RecordingAutomation::key_up(const std::string& key) { record("key_up", key); }

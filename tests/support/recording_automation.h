@@ -24,6 +24,11 @@ public:
     void fail_on(const std::string& operation) { failing_operation_ = operation; }
 
     RgbImage screenshot() override;
+    // Where the stand-in's own moves left the pointer, or where the test put
+    // it; asking is no operation and is not recorded.
+    ScreenPoint pointer_position() override;
+    // The user moves the pointer.
+    void put_pointer(ScreenPoint point) { pointer_ = point; }
     void move_to(double x, double y, double duration_seconds) override;
     void click() override;
     void double_click() override;
@@ -44,6 +49,7 @@ private:
     std::shared_ptr<OperationRecord> record_;
     std::optional<RgbImage> image_;
     std::string failing_operation_;
+    ScreenPoint pointer_;
 };
 
 }  // namespace tenvik::testing

@@ -59,6 +59,28 @@ TEST_F(CaptureExclusion, WindowsReportsACallThatCannotBeMadeAndGoesOn) {
     }
 }
 
+TEST_F(CaptureExclusion, TheLogConsoleIsKeptOutOfCapturesOnWindowsOnly) {
+    auto keep_out_on = [&](const std::string& os) {
+        set_os_name(os);
+        services->calls.clear();
+        testing::CoutCapture capture;
+        keep_log_console_out_of_capture(HANDLE);
+        return capture.lines();
+    };
+    // Its look stays: no layered style, only the affinity, and nothing logged.
+    EXPECT_EQ(keep_out_on("Windows"), Lines{});
+    EXPECT_EQ(services->calls, Lines{"SetWindowDisplayAffinity(4660, 17)"});
+
+    services->unavailable_calls = {{"SetWindowDisplayAffinity", "(5): 拒绝访问。"}};
+    EXPECT_EQ(keep_out_on("Windows"), Lines{"设置后台日志窗口不可被截图时出错: (5): 拒绝访问。"});
+
+    services->unavailable_calls.clear();
+    for (const std::string os : {"Linux", "Darwin"}) {
+        EXPECT_EQ(keep_out_on(os), Lines{}) << os;
+        EXPECT_EQ(services->calls, Lines{}) << os;
+    }
+}
+
 TEST_F(CaptureExclusion, MacosHidesTheFirstWindowWithTheTitleAndFindsItsNumber) {
     services->windows = {{1, "其他窗口"}, {2, TITLE}, {3, TITLE}};
     services->screen_windows = {{std::nullopt, 5}, {"Dock", 6}, {TITLE, 77}, {TITLE, 78}};

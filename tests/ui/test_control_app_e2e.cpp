@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "common/version.h"
 #include "platform/credential_store.h"
 #include "platform/desktop_automation.h"
 #include "settings/config.h"
@@ -318,6 +319,9 @@ TEST_F(ControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTargetThenAFailedReque
     // The log console saves what the runs printed.
     std::string log = saved_log();
     save_window(log_window_, "e2e_log_console.png");
+    // The program's first line, after the log console's own start line.
+    EXPECT_TRUE(log.starts_with(std::string("=== 后台日志窗口已启动 ===\nTenvik ") + tenvik_version() + "\n"))
+        << log.substr(0, 200);
     // Not printed on failure: the check below must hold first.
     EXPECT_NE(log.find("收到AI输出的坐标: (1440.0, 864.0)"), std::string::npos);
     EXPECT_NE(log.find("鉴权失败(测试)"), std::string::npos);

@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <optional>
 
 #include "platform/credential_store.h"
 #include "platform/desktop_automation.h"
-#include "platform/win/utf16.h"
 #include "settings/config.h"
 #include "support/child_process.h"
 #include "support/fake_chat_server.h"
@@ -22,18 +20,12 @@
 #include "support/scripted_reply.h"
 #include "support/test_keys.h"
 #include "support/wait_until.h"
+#include "support/win/control_window_driver.h"
 
 namespace tenvik {
 namespace {
 
 using testing::wait_until;
-
-// Where the widgets sit inside the control window's client area.
-const POINT kKeyField{210, 180};
-const POINT kTaskBox{260, 295};
-const POINT kStartButton{135, 395};
-
-HWND find_window(const std::string& title) { return FindWindowW(nullptr, widen(title).c_str()); }
 
 class WindowsControlAppEndToEnd : public ::testing::Test {
 protected:
@@ -45,18 +37,6 @@ protected:
     void TearDown() override {
         if (app_ > 0) testing::stop_process(app_);
         remove_credential("tenvik", "api_key");
-    }
-
-    void click_in(HWND window, POINT spot) {
-        POINT origin{0, 0};
-        ClientToScreen(window, &origin);
-        automation_->move_to(origin.x + spot.x, origin.y + spot.y, 0);
-        automation_->click();
-    }
-
-    void type_into(HWND window, POINT spot, const std::string& text) {
-        click_in(window, spot);
-        for (char character : text) automation_->press(std::string(1, character));
     }
 
     std::shared_ptr<DesktopAutomation> automation_;
@@ -79,14 +59,14 @@ TEST_F(WindowsControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTarget) {
         testing::WorkingDirectory inside(work.path());
         app_ = testing::start_process({testing::built_program("ui/control_app.exe")});
     }
-    HWND window = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (window = find_window("Tenvik电脑")) != nullptr; }, 60)) << "no control window";
-    ASSERT_TRUE(wait_until([&] { return find_window("后台日志") != nullptr; }, 30)) << "no log console";
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // until the widgets have painted
+    std::optional<testing::ControlWindow> window = testing::wait_for_control_window(*automation_, 90);
+    ASSERT_TRUE(window) << "no control window and log console with a drawn start button";
 
-    type_into(window, kKeyField, testing::kCredentialKey);
-    type_into(window, kTaskBox, "click the test window");
-    click_in(window, kStartButton);
+    testing::click_on_screen(*automation_, window->activate);
+    testing::type_text(*automation_, testing::kCredentialKey);
+    testing::click_on_screen(*automation_, window->task_box);
+    testing::type_text(*automation_, "click the test window");
+    testing::click_on_screen(*automation_, window->start_button);
 
     ASSERT_TRUE(probe.wait_for("press 1 1440 864", 60)) << "the target window received no click at (750, 800)";
     ASSERT_TRUE(wait_until([&] { return server.request_meta().size() == 2; }, 30));

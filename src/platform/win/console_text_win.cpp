@@ -21,6 +21,8 @@ HANDLE console_input() {
 
 }  // namespace
 
+bool input_is_terminal() { return console_input() != nullptr; }
+
 void use_utf8_console() {
     // The code page belongs to the console, which outlives the program.
     UINT current = GetConsoleOutputCP();

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/process_info.h"
@@ -23,7 +24,12 @@ std::string executable_path() {
 }
 
 void declare_dpi_awareness() {
-    // Per monitor v2 (Windows 10 1703 on), else per monitor (8.1 on), else
+    // Qt would otherwise scale its window geometry away from the device
+    // pixels that screenshots and pointer input use.
+    for (const char* variable :
+         {"QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCREEN_SCALE_FACTORS"})
+        _putenv_s(variable, "");
+    // The manifest declares the same; this holds where it was not read. Per monitor v2 (Windows 10 1703 on), else per monitor (8.1 on), else
     // system aware (Vista on); the newer calls are looked up at run time.
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
     using ContextFunction = BOOL(WINAPI*)(HANDLE);

@@ -4,6 +4,7 @@
 #include "platform/desktop_automation.h"
 #include "platform/pointer_path.h"
 #include "platform/win/win_input.h"
+#include "platform/win/win_privilege_queries.h"
 #include "platform/win/win_screen_capture.h"
 #include "platform/win/win_virtual_screen.h"
 
@@ -16,6 +17,7 @@ namespace {
 class WinDesktopAutomation final : public DesktopAutomation {
 public:
     RgbImage screenshot() override { return win::capture_virtual_screen(); }
+    ScreenPoint pointer_position() override { return win::pointer_position(); }
 
     void move_to(double x, double y, double duration_seconds) override {
         guard();
@@ -26,28 +28,32 @@ public:
     void right_click() override { clicks(win::MouseButton::Right, 1); }
     void mouse_down() override {
         guard();
-        win::send_button(win::MouseButton::Left, true);
+        refuse_input_the_system_would_drop(*privileges_, button_point());
+        win::send_button(win::MouseButton::Left, true, button_point());
     }
     // Releases are never refused: a held button or key must always come up.
-    void mouse_up() override { win::send_button(win::MouseButton::Left, false); }
+    void mouse_up() override { win::send_button(win::MouseButton::Left, false, button_point()); }
     void scroll(int amount) override {
         guard();
+        refuse_input_the_system_would_drop(*privileges_, win::pointer_position());
         win::send_wheel(amount);
     }
     void drag_to(double x, double y, double duration_seconds) override {
         guard();
-        win::send_button(win::MouseButton::Left, true);
+        refuse_input_the_system_would_drop(*privileges_, button_point());
+        win::send_button(win::MouseButton::Left, true, button_point());
         try {
             move(x, y, duration_seconds);
         } catch (...) {
-            win::send_button(win::MouseButton::Left, false);
+            win::send_button(win::MouseButton::Left, false, button_point());
             throw;
         }
-        win::send_button(win::MouseButton::Left, false);
+        win::send_button(win::MouseButton::Left, false, button_point());
     }
 
     void key_down(const std::string& key) override {
         guard();
+        refuse_input_the_system_would_drop(*privileges_, std::nullopt);
         win::send_keys(win::key_codes_for_name(key), true);
     }
     void key_up(const std::string& key) override {
@@ -57,6 +63,7 @@ public:
     void press(const std::string& key) override { hotkey({key}); }
     void hotkey(const std::vector<std::string>& keys) override {
         guard();
+        refuse_input_the_system_would_drop(*privileges_, std::nullopt);
         // Every name is resolved before the first key goes down, so that an
         // unknown name leaves no key held.
         std::vector<win::KeyCode> codes;
@@ -80,18 +87,28 @@ private:
     void move(double x, double y, double duration_seconds) {
         win::VirtualScreen screen = win::virtual_screen();
         ScreenPoint target = nearest_screen_pixel(x, y, screen.width, screen.height);
-        move_along_line(win::pointer_position(), target, duration_seconds, win::place_pointer);
+        move_along_line(win::pointer_position(), target, duration_seconds, [this](ScreenPoint point) {
+            win::place_pointer(point);
+            last_placed_ = point;
+        });
         // The system keeps the pointer on the screen; remember where it really is.
         own_pointer_position_ = win::pointer_position();
     }
 
+    // Buttons act where our last move put the pointer (a stopped move: where it
+    // got to); before any move of ours, where the pointer is.
+    ScreenPoint button_point() const { return last_placed_ ? *last_placed_ : win::pointer_position(); }
+
     void clicks(win::MouseButton button, int count) {
         guard();
-        win::send_clicks(button, count);
+        refuse_input_the_system_would_drop(*privileges_, button_point());
+        win::send_clicks(button, count, button_point());
     }
 
     std::atomic<bool> failsafe_{false};
     std::optional<ScreenPoint> own_pointer_position_;
+    std::optional<ScreenPoint> last_placed_;
+    std::shared_ptr<PrivilegeQueries> privileges_ = win::make_native_privilege_queries();
 };
 
 }  // namespace

@@ -37,6 +37,13 @@ LONG normalised(int pixel, int extent) {
     return static_cast<LONG>(std::lround((pixel + 0.5) * 65536.0 / extent));
 }
 
+// An absolute move to `point`, with `buttons` pressed or released there.
+INPUT pointer_input(ScreenPoint point, DWORD buttons = 0) {
+    VirtualScreen screen = virtual_screen();
+    return mouse_input(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | buttons,
+                       normalised(point.x, screen.width), normalised(point.y, screen.height));
+}
+
 }  // namespace
 
 ScreenPoint pointer_position() {
@@ -47,22 +54,20 @@ ScreenPoint pointer_position() {
 }
 
 void place_pointer(ScreenPoint point) {
-    VirtualScreen screen = virtual_screen();
-    std::vector<INPUT> inputs = {mouse_input(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK,
-                                             normalised(point.x, screen.width), normalised(point.y, screen.height))};
+    std::vector<INPUT> inputs = {pointer_input(point)};
     send(inputs);
 }
 
-void send_button(MouseButton button, bool down) {
-    std::vector<INPUT> inputs = {mouse_input(button_flag(button, down))};
+void send_button(MouseButton button, bool down, ScreenPoint at) {
+    std::vector<INPUT> inputs = {pointer_input(at, button_flag(button, down))};
     send(inputs);
 }
 
-void send_clicks(MouseButton button, int count) {
+void send_clicks(MouseButton button, int count, ScreenPoint at) {
     std::vector<INPUT> inputs;
     for (int i = 0; i < count; ++i) {
-        inputs.push_back(mouse_input(button_flag(button, true)));
-        inputs.push_back(mouse_input(button_flag(button, false)));
+        inputs.push_back(pointer_input(at, button_flag(button, true)));
+        inputs.push_back(pointer_input(at, button_flag(button, false)));
     }
     send(inputs);
 }

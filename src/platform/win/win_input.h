@@ -15,8 +15,11 @@ enum class MouseButton { Left, Right };
 ScreenPoint pointer_position();
 // Absolute over the virtual desktop.
 void place_pointer(ScreenPoint point);
-void send_button(MouseButton button, bool down);
-void send_clicks(MouseButton button, int count);
+// Button events carry the point they are meant for: a move sent on its own
+// can be overtaken (under Wine, by a late pointer event of an earlier move),
+// and a press must never land where the pointer was before.
+void send_button(MouseButton button, bool down, ScreenPoint at);
+void send_clicks(MouseButton button, int count, ScreenPoint at);
 // 120 units make one wheel notch; positive scrolls up.
 void send_wheel(int amount);
 // All keys in one injection, in the given order.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/unavailable_window_services.h"
+#include "platform/win/system_error.h"
 
 namespace tenvik {
 
@@ -22,22 +23,32 @@ DisplayAffinityFunction display_affinity_function() {
     return reinterpret_cast<DisplayAffinityFunction>(reinterpret_cast<void*>(address));
 }
 
-// The AppKit and Quartz calls stay unavailable.
+// The AppKit and Quartz calls stay unavailable. A call the system refuses
+// throws with its reason, so that a window left capturable is never reported
+// as hidden.
 class Win32WindowServices final : public UnavailableWindowServices {
 public:
     long get_window_long(NativeWindowHandle window, int index) override {
-        return GetWindowLongW(as_hwnd(window), index);
+        // 0 is a valid style too; only the last error tells a failure.
+        SetLastError(ERROR_SUCCESS);
+        LONG value = GetWindowLongW(as_hwnd(window), index);
+        if (value == 0 && GetLastError() != ERROR_SUCCESS) win::throw_last_error("GetWindowLongW");
+        return value;
     }
     void set_window_long(NativeWindowHandle window, int index, long value) override {
-        SetWindowLongW(as_hwnd(window), index, value);
+        SetLastError(ERROR_SUCCESS);
+        if (SetWindowLongW(as_hwnd(window), index, value) == 0 && GetLastError() != ERROR_SUCCESS)
+            win::throw_last_error("SetWindowLongW");
     }
     void set_layered_window_attributes(NativeWindowHandle window, unsigned long color_key, unsigned char alpha,
                                        unsigned long flags) override {
-        SetLayeredWindowAttributes(as_hwnd(window), static_cast<COLORREF>(color_key), alpha,
-                                   static_cast<DWORD>(flags));
+        if (!SetLayeredWindowAttributes(as_hwnd(window), static_cast<COLORREF>(color_key), alpha,
+                                        static_cast<DWORD>(flags)))
+            win::throw_last_error("SetLayeredWindowAttributes");
     }
     void set_window_display_affinity(NativeWindowHandle window, unsigned long affinity) override {
-        display_affinity_function()(as_hwnd(window), static_cast<DWORD>(affinity));
+        if (!display_affinity_function()(as_hwnd(window), static_cast<DWORD>(affinity)))
+            win::throw_last_error("SetWindowDisplayAffinity");
     }
 };
 

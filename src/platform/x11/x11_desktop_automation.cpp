@@ -27,6 +27,8 @@ RgbImage X11DesktopAutomation::screenshot() {
     return capture_->capture();
 }
 
+ScreenPoint X11DesktopAutomation::pointer_position() { return unchecked_input().pointer_position(); }
+
 void X11DesktopAutomation::set_failsafe(bool enabled) { failsafe_ = enabled; }
 
 X11Input& X11DesktopAutomation::unchecked_input() {

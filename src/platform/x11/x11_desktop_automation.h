@@ -20,6 +20,7 @@ public:
     ~X11DesktopAutomation() override;
 
     RgbImage screenshot() override;
+    ScreenPoint pointer_position() override;
 
     void move_to(double x, double y, double duration_seconds) override;
     void click() override;

@@ -20,8 +20,6 @@ constexpr unsigned kLeftButton = 1;
 constexpr unsigned kWheelUpButton = 4;
 constexpr unsigned kWheelDownButton = 5;
 
-int to_pixel(double value) { return static_cast<int>(std::lround(value)); }
-
 }  // namespace
 
 X11Input::X11Input(Display* display) : display_(display) {

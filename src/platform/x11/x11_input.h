@@ -33,6 +33,8 @@ public:
     void press(const std::string& name);
     void hotkey(const std::vector<std::string>& names);
 
+    ScreenPoint pointer_position();
+
 private:
     struct KeyStroke {
         KeyCode code;
@@ -42,7 +44,6 @@ private:
     void send_key(const KeyStroke& stroke, bool down);
     int screen_width();
     int screen_height();
-    ScreenPoint pointer_position();
     void sync();
 
     Display* display_;

@@ -52,6 +52,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 }  // namespace
 
+void become_program(const std::vector<std::string>& argv, const std::string& working_directory) {
+    if (::chdir(working_directory.c_str()) != 0) ::_exit(126);
+    std::vector<char*> arguments = argument_vector(argv);
+    ::execv(arguments[0], arguments.data());
+    ::_exit(127);
+}
+
 pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::string>& unset_variables,
                     const std::string* input) {
     int pipe_fds[2] = {-1, -1};

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/child_process.h"
 #include "support/program_run.h"
 
 namespace tenvik::testing {
@@ -27,12 +28,7 @@ public:
             dup2(input_pipe[0], STDIN_FILENO);
             dup2(output, STDOUT_FILENO);
             dup2(error, STDERR_FILENO);
-            if (chdir(working_directory.c_str()) != 0) _exit(126);
-            std::vector<char*> arguments;
-            for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-            arguments.push_back(nullptr);
-            execv(arguments[0], arguments.data());
-            _exit(127);
+            become_program(argv, working_directory);
         }
         close(input_pipe[0]);
         close(output);

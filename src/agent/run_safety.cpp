@@ -1,0 +1,26 @@
+#include "agent/run_safety.h"
+
+#include "agent/run_desktop.h"
+
+namespace tenvik {
+
+namespace {
+
+const SafetySettings kOutsideARun{"", false, false};
+
+// Written and read on the run's own thread only.
+SafetySettings current = kOutsideARun;
+
+}  // namespace
+
+const SafetySettings& run_safety() { return current; }
+
+RunSafetyScope::RunSafetyScope(SafetySettings settings) {
+    current = std::move(settings);
+    // Where an earlier run left the pointer says nothing about this one.
+    forget_pointer_left_by_run();
+}
+
+RunSafetyScope::~RunSafetyScope() { current = kOutsideARun; }
+
+}  // namespace tenvik
