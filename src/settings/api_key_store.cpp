@@ -131,6 +131,11 @@ void save_api_key(const std::string& text) {
     CredentialOutcome stored = text.empty() ? remove_credential(kService, kAccount)
                                             : write_credential(kService, kAccount, text);
     if (stored.failed()) {
+        // What the store still holds is an older text of the field, perhaps
+        // this key cut short while it was typed: it must not come back at the
+        // next start. When the store fails altogether this fails too, and
+        // the failure below is what is said.
+        if (!text.empty()) remove_credential(kService, kAccount);
         // Said once, not at every keystroke, while the store keeps failing.
         if (keep_for_this_session(text)) {
             log_print("保存API密钥失败:", *stored.error);
