@@ -137,7 +137,7 @@ TEST_F(RunReportTest, TheHeaderNamesTheCoordinateConventionOfTheLatestSettings) 
         reload_config();
         RunReport report("任务", 15);
         EXPECT_NE(page().find(c.shown), std::string::npos) << page();
-        report.finish("完成");
+        report.finish(RunEndKind::completed, "完成");
         fs::remove_all(directory_.path() / "runs");
     }
 }
