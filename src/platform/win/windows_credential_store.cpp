@@ -17,6 +17,10 @@ namespace tenvik {
 
 namespace {
 
+// CRED_MAX_CREDENTIAL_BLOB_SIZE since Windows 7 (mingw's header still has the
+// older 512).
+constexpr std::size_t kMaxSecretBytes = 5 * 512;
+
 CredentialOutcome failure(const char* what, DWORD code) {
     CredentialOutcome outcome;
     outcome.error = std::string(what) + " " + win::system_message(code);
@@ -50,13 +54,12 @@ CredentialOutcome write_credential(const std::string& service, const std::string
     std::wstring target = widen(service);
     std::wstring user = widen(account);
     std::wstring blob = widen(secret);
-    // The store keeps at most CRED_MAX_CREDENTIAL_BLOB_SIZE bytes; a longer
-    // secret is refused here, before anything is written, never cut short.
-    if (blob.size() * sizeof(wchar_t) > CRED_MAX_CREDENTIAL_BLOB_SIZE) {
+    // A longer secret is refused here, before anything is written, never
+    // cut short.
+    if (blob.size() * sizeof(wchar_t) > kMaxSecretBytes) {
         CredentialOutcome outcome;
-        outcome.error = "密钥过长：Windows凭据管理器最多保存" +
-                        std::to_string(CRED_MAX_CREDENTIAL_BLOB_SIZE / sizeof(wchar_t)) + "个UTF-16字符，此密钥有" +
-                        std::to_string(blob.size()) + "个";
+        outcome.error = "密钥过长：Windows凭据管理器最多保存" + std::to_string(kMaxSecretBytes / sizeof(wchar_t)) +
+                        "个UTF-16字符，此密钥有" + std::to_string(blob.size()) + "个";
         return outcome;
     }
     CREDENTIALW credential{};
