@@ -100,8 +100,13 @@ TEST(WindowsWindowServices, TheCaptureExclusionCallsReachARealWindow) {
     ASSERT_TRUE(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags));
     EXPECT_EQ(alpha, 230);
     EXPECT_TRUE(flags & LWA_ALPHA);
-    // Found and called; whether it hides the window from captures is the system's part.
-    EXPECT_NO_THROW(services.set_window_display_affinity(handle, 0x11));
+    // Found and called; whether it hides the window from captures is the
+    // system's part. Wine refuses it, which must then be said, not hidden.
+    try {
+        services.set_window_display_affinity(handle, 0x11);
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("SetWindowDisplayAffinity (")) << error.what();
+    }
     EXPECT_THROW(services.app_windows(), std::runtime_error);
     DestroyWindow(window);
 
