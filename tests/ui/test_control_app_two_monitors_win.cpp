@@ -41,10 +41,9 @@ TEST(WindowsTwoMonitors, TheControlWindowDodgesOnItsMonitorAndTheClickReachesThe
     std::shared_ptr<DesktopAutomation> automation = make_native_desktop_automation();
     // The control window opens at (100, 100) of the primary monitor; the
     // target is inside it, in thousandths of the whole screenshot.
-    const double target_x = (360.0 - left) / width * 1000;
-    const double target_y = 200.0 / height * 1000;
-    Json first = testing::scripted_step("点击窗口下面的目标", "False",
-                                        Json::array({std::round(target_x), std::round(target_y)}));
+    const double target_x = std::round((360.0 - left) / width * 1000);
+    const double target_y = std::round(200.0 / height * 1000);
+    Json first = testing::scripted_step("点击窗口下面的目标", "False", Json::array({target_x, target_y}));
     first["delay"] = 1;
     testing::FakeChatServer server(
         Json::array({first, testing::scripted_step("已点击", "True", Json::array({0, 0}))}));
