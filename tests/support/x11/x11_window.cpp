@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/x11/x11_display.h"
+
 namespace tenvik::testing {
 
 void ask_window_to_close(const std::string& window_id) {
@@ -17,8 +19,13 @@ void ask_window_to_close(const std::string& window_id) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
+    {
+        // A window that has gone since it was listed (a dialog closed with its
+        // parent) is already closed; Xlib would otherwise end the test.
+        x11::ErrorTrap gone(display);
+        XSendEvent(display, window, False, NoEventMask, &event);
+        gone.failed();
+    }
     XCloseDisplay(display);
 }
 
