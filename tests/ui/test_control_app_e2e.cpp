@@ -380,8 +380,15 @@ TEST_F(ControlAppEndToEnd, AKeyWrittenIntoTheSettingsFileReplacesTheStoredOne) {
            [](Json& config) { config["api_config"]["api_key"] = testing::kFileKey; });
     if (HasFatalFailure()) return;
 
-    EXPECT_TRUE(read_credential("tenvik", "api_key").secret == std::string(testing::kFileKey));
-    EXPECT_EQ(Json::parse(testing::read_file(work_.path() / "config.json"))["api_config"]["api_key"], "");
+    // The key is moved on the key store's own thread, soon after start-up.
+    EXPECT_TRUE(wait_until(
+        [&] { return read_credential("tenvik", "api_key").secret == std::string(testing::kFileKey); }, 10));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return Json::parse(testing::read_file(work_.path() / "config.json"))["api_config"]["api_key"] == "";
+        },
+        10))
+        << "the key was not blanked in config.json";
     type_into(window_, kTaskBox, "do it");
     click(window_, kStartButton);
     ASSERT_TRUE(wait_for_state(completed, 30)) << "the run did not end as completed";
