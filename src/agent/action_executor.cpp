@@ -55,7 +55,9 @@ std::string point_text(const Json& x, const Json& y) { return "(" + format_value
 // Tells the listener a point; true when it returned normally.
 bool notify_listener(const Json& x, const Json& y) {
     try {
-        coordinate_callback(x.get<double>(), y.get<double>());
+        // The listener measures on the whole screen, also when the run sees one monitor.
+        ScreenPoint origin = run_area_origin();
+        coordinate_callback(x.get<double>() + origin.x, y.get<double>() + origin.y);
         return true;
     } catch (const std::exception& error) {
         log_print("调用坐标回调函数时出错: " + std::string(error.what()));

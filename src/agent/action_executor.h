@@ -9,7 +9,8 @@
 
 namespace tenvik {
 
-// The one listener told each mapped target point (screen pixels), on the
+// The one listener told each mapped target point (pixels of the whole
+// screen, whatever part of it the run captures), on the
 // run's thread, before the pointer moves there.
 using CoordinateCallback = std::function<void(double x, double y)>;
 

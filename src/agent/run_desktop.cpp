@@ -7,8 +7,13 @@ namespace tenvik {
 
 namespace {
 
-// Read and written on the run's own thread only.
+// Read and written on the run's own thread only. The pointer is kept on the
+// whole screen, so that a run whose area changes between steps still
+// compares like with like.
 std::optional<ScreenPoint> pointer_left;
+ScreenPoint area_origin;
+
+ScreenPoint in_area(ScreenPoint point) { return {point.x - area_origin.x, point.y - area_origin.y}; }
 
 bool dry() { return run_safety().dry_run; }
 
@@ -17,11 +22,12 @@ bool dry() { return run_safety().dry_run; }
 class RunDesktop final : public DesktopAutomation {
 public:
     RgbImage screenshot() override { return desktop_automation().screenshot(); }
-    ScreenPoint pointer_position() override { return desktop_automation().pointer_position(); }
+    std::vector<Monitor> monitors() override { return desktop_automation().monitors(); }
+    ScreenPoint pointer_position() override { return in_area(desktop_automation().pointer_position()); }
 
     void move_to(double x, double y, double duration_seconds) override {
         if (dry()) return;
-        desktop_automation().move_to(x, y, duration_seconds);
+        desktop_automation().move_to(x + area_origin.x, y + area_origin.y, duration_seconds);
         note_pointer();
     }
     void click() override {
@@ -44,7 +50,7 @@ public:
     }
     void drag_to(double x, double y, double duration_seconds) override {
         if (dry()) return;
-        desktop_automation().drag_to(x, y, duration_seconds);
+        desktop_automation().drag_to(x + area_origin.x, y + area_origin.y, duration_seconds);
         note_pointer();
     }
     void key_down(const std::string& key) override {
@@ -78,7 +84,14 @@ void set_clipboard_text_for_run(const std::string& text) {
     if (!dry()) clipboard().set_text(text);
 }
 
-std::optional<ScreenPoint> pointer_left_by_run() { return pointer_left; }
+void set_run_area_origin(ScreenPoint origin) { area_origin = origin; }
+
+ScreenPoint run_area_origin() { return area_origin; }
+
+std::optional<ScreenPoint> pointer_left_by_run() {
+    if (!pointer_left) return std::nullopt;
+    return in_area(*pointer_left);
+}
 
 void forget_pointer_left_by_run() { pointer_left.reset(); }
 

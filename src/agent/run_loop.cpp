@@ -11,6 +11,7 @@
 #include "agent/hands_off.h"
 #include "agent/model_query.h"
 #include "agent/reply_parser.h"
+#include "agent/run_desktop.h"
 #include "agent/run_memory.h"
 #include "agent/run_safety.h"
 #include "agent/step_reply.h"
@@ -21,6 +22,7 @@
 #include "common/text_form.h"
 #include "report/run_ending.h"
 #include "report/run_report.h"
+#include "screen/capture_area.h"
 #include "screen/cv_shot_doubao.h"
 #include "screen/marked_copy_writer.h"
 #include "settings/config.h"
@@ -101,6 +103,8 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
     // Local to the steps: however they end, the marked copy under way is
     // written before the run returns and before its report is finished.
     MarkedCopyWriter marked_copies;
+    // The monitor the previous step captured, so that the log names it when it changes.
+    std::optional<ScreenRect> captured_monitor;
 
     for (long long i = 0; i < max_iterations; ++i) {
         throw_if_stop_requested();
@@ -122,7 +126,8 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
         CaptureSizes sizes;
         auto [success, scale] = capture_screen_and_save(screenshot_setting("input_path"),
                                                         setting_flag("screenshot_config", "optimize_for_speed"),
-                                                        longest_edge_setting(), &capture_failure, &sizes);
+                                                        longest_edge_setting(), &capture_failure, &sizes,
+                                                        monitor_setting());
         report.capture_done(success, screenshot_setting("input_path"));
         if (!success) {
             log_print("屏幕截图保存失败");
@@ -130,6 +135,11 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
             continue;
         }
         log_print("屏幕截图已保存为", path_last_component(screenshot_setting("input_path")));
+        set_run_area_origin(sizes.monitor ? ScreenPoint{sizes.monitor->left, sizes.monitor->top} : ScreenPoint{});
+        if (sizes.monitor && sizes.monitor != captured_monitor) {
+            log_print("本次运行截取并操作的显示器: " + area_text(*sizes.monitor));
+        }
+        captured_monitor = sizes.monitor;
 
         std::string no_reply_reason;
         std::optional<std::string> reply =

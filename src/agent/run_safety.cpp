@@ -17,10 +17,14 @@ const SafetySettings& run_safety() { return current; }
 
 RunSafetyScope::RunSafetyScope(SafetySettings settings) {
     current = std::move(settings);
-    // Where an earlier run left the pointer says nothing about this one.
+    // Where an earlier run left the pointer, and what it captured, say nothing about this one.
     forget_pointer_left_by_run();
+    set_run_area_origin({});
 }
 
-RunSafetyScope::~RunSafetyScope() { current = kOutsideARun; }
+RunSafetyScope::~RunSafetyScope() {
+    current = kOutsideARun;
+    set_run_area_origin({});
+}
 
 }  // namespace tenvik

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/failsafe.h"
+#include "platform/monitor.h"
 
 namespace tenvik {
 
@@ -24,6 +25,9 @@ public:
 
     // The whole screen (all monitors).
     virtual RgbImage screenshot() = 0;
+    // Every monitor, in the system's own order. A system that tells no
+    // monitors gives the whole screen as its one primary monitor.
+    virtual std::vector<Monitor> monitors() = 0;
     // Where the pointer is now, whoever put it there.
     virtual ScreenPoint pointer_position() = 0;
 

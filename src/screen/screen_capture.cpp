@@ -7,13 +7,15 @@
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "platform/desktop_automation.h"
+#include "screen/capture_area.h"
 #include "screen/capture_stages.h"
 #include "screen/screen_paths.h"
 
 namespace tenvik {
 
 std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>& save_path, bool optimize_for_speed,
-                                                int max_png, std::string* failure, CaptureSizes* sizes) {
+                                                int max_png, std::string* failure, CaptureSizes* sizes,
+                                                const Json& monitor) {
     std::string path = resolve_screen_path(save_path, "screen.png");
     std::string created = create_parent_directory(path);
     if (!created.empty() && !optimize_for_speed) log_print("创建文件夹:", created);
@@ -30,13 +32,16 @@ std::pair<bool, double> capture_screen_and_save(const std::optional<std::string>
             log_print("正在执行截屏...");
             start_time = monotonic_seconds();
         }
-        RgbImage screenshot = desktop_automation().screenshot();
+        DesktopAutomation& desktop = desktop_automation();
+        std::optional<ScreenRect> area = capture_area(monitor, desktop);
+        RgbImage screenshot = desktop.screenshot();
+        if (area) screenshot = crop_to_area(screenshot, *area);
         cv::Mat image = screenshot_to_bgr(screenshot);
         PixelSize screen_size{image.cols, image.rows};
         if (optimize_for_speed) scale = shrink_to_longest_edge(image, max_png);
         bool success = write_screenshot(path, image, optimize_for_speed);
         if (!success) return failed("保存图像失败");
-        if (sizes) *sizes = {screen_size, {image.cols, image.rows}};
+        if (sizes) *sizes = {screen_size, {image.cols, image.rows}, area};
         if (!optimize_for_speed) {
             double file_size = static_cast<double>(std::filesystem::file_size(native_path(path))) / 1024;
             log_print("截屏成功！");

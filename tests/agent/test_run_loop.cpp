@@ -17,6 +17,7 @@
 #include "platform/clipboard.h"
 #include "platform/desktop_automation.h"
 #include "platform/os_name.h"
+#include "screen/frame_cache.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
 #include "support/output_capture.h"
@@ -246,6 +247,69 @@ TEST_F(RunLoopTest, StepsWithoutReplyAddNoneOrTheEmptyTextAndKeepTheLastAction) 
     EXPECT_EQ(texts[3], "之前的AI输出操作为: " + to_text_form(r0) + "None" +
                             "\n之前已完成的操作为:鼠标已移动到坐标: (960.0, 540.0)\n已点击 (960.0, 540.0)\n\n" + kTask);
     EXPECT_EQ(count_lines("错误：未收到模型响应"), 2);
+}
+
+// A smaller monitor left of the primary one, as the facility reports them.
+std::shared_ptr<testing::RecordingAutomation> two_monitor_desktop(std::shared_ptr<OperationRecord> record) {
+    auto desktop = std::make_shared<testing::RecordingAutomation>(std::move(record), testing::uniform_screenshot(3200, 1080));
+    desktop->set_monitors({{{1280, 0, 1920, 1080}, true}, {{0, 56, 1280, 1024}, false}});
+    return desktop;
+}
+
+// Capture, mapping, pointer and marked copy agree on the chosen part of the
+// desktop; the log names the monitor once, and the run's own moves are not
+// taken for the user's hand.
+TEST_F(RunLoopTest, AChosenMonitorIsCapturedMappedAndActedOnAlone) {
+    struct Case {
+        Json monitor;  // null: the setting is absent
+        cv::Size screenshot;
+        std::string moved_to;
+        std::string clicked;
+        std::string monitor_line;  // empty: none expected
+    };
+    const Case cases[] = {
+        {nullptr, {1280, 432}, "move_to(1600.0, 540.0, 0.1)", "已点击 (1600.0, 540.0)", ""},
+        {"all", {1280, 432}, "move_to(1600.0, 540.0, 0.1)", "已点击 (1600.0, 540.0)", ""},
+        {1, {1280, 1024}, "move_to(640.0, 568.0, 0.1)", "已点击 (640.0, 512.0)", "1280x1024，位于 (0, 56)"},
+        {"primary", {1280, 720}, "move_to(2240.0, 540.0, 0.1)", "已点击 (960.0, 540.0)", "1920x1080，位于 (1280, 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor.dump());
+        std::size_t operations_before = record_->lines().size();
+        std::size_t lines_before = output_.lines().size();
+        set_desktop_automation(two_monitor_desktop(record_));
+        Json click = answer(reply("点击", "False", Json::array({500, 500})));
+        serve(Json::array({click, click, done()}), [&](Json& config) {
+            if (!c.monitor.is_null()) config["screenshot_config"]["monitor"] = c.monitor;
+        });
+        EXPECT_EQ(auto_control_computer(kTask), "任务完成");
+
+        std::vector<std::string> operations = record_->lines();
+        operations.erase(operations.begin(), operations.begin() + static_cast<std::ptrdiff_t>(operations_before));
+        EXPECT_EQ(std::count(operations.begin(), operations.end(), c.moved_to), 2) << ::testing::PrintToString(operations);
+        EXPECT_EQ(count_lines(c.clicked, lines_before), 2);
+        int monitor_lines = 0;
+        for (const std::string& line : lines_since(lines_before)) monitor_lines += line.starts_with("本次运行截取并操作的显示器: ");
+        EXPECT_EQ(monitor_lines, c.monitor_line.empty() ? 0 : 1);
+        EXPECT_EQ(count_lines("本次运行截取并操作的显示器: " + c.monitor_line, lines_before), c.monitor_line.empty() ? 0 : 1);
+        EXPECT_EQ(image_size("imgs/screen.png"), std::optional<cv::Size>(c.screenshot));
+        EXPECT_TRUE(marked_copy_exists(2));
+    }
+}
+
+// A monitor the system does not have fails each capture before anything is
+// asked or done, and the run ends naming it and the monitors there are.
+TEST_F(RunLoopTest, AMonitorThatIsNotThereFailsTheCaptureNamingTheMonitors) {
+    set_desktop_automation(two_monitor_desktop(record_));
+    serve(Json::array({done()}), [](Json& config) { config["screenshot_config"]["monitor"] = 3; });
+    EXPECT_THROW(auto_control_computer(kTask, 2), std::runtime_error);
+    EXPECT_TRUE(server_->user_texts().empty());
+    std::vector<std::string> operations = record_->lines();
+    EXPECT_EQ(std::count_if(operations.begin(), operations.end(), [](const std::string& op) { return op.starts_with("move_to"); }), 0);
+    EXPECT_NE(output_.text().find("截屏过程中发生错误: 没有编号为 3 的显示器。本机的显示器: 1: 1280x1024，位于 (0, 56)；"
+                                  "2: 1920x1080，位于 (1280, 0)，主显示器"),
+              std::string::npos)
+        << output_.text();
 }
 
 TEST_F(RunLoopTest, AFailedCaptureRepeatsTheLatestEntry) {

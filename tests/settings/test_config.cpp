@@ -28,6 +28,7 @@ public:
     void set_failsafe(bool enabled) override { failsafe_calls.push_back(enabled); }
 
     RgbImage screenshot() override { return unexpected<RgbImage>(); }
+    std::vector<Monitor> monitors() override { return unexpected<std::vector<Monitor>>(); }
     ScreenPoint pointer_position() override { return unexpected<ScreenPoint>(); }
     void move_to(double, double, double) override { unexpected(); }
     void click() override { unexpected(); }

@@ -26,6 +26,13 @@ RgbImage RecordingAutomation::screenshot() {
     return *image_;
 }
 
+std::vector<Monitor> RecordingAutomation::monitors() {
+    if (monitors_) return *monitors_;
+    int width = image_ ? image_->width : 1920;
+    int height = image_ ? image_->height : 1080;
+    return {{{0, 0, width, height}, true}};
+}
+
 ScreenPoint RecordingAutomation::pointer_position() { return pointer_; }
 
 void RecordingAutomation::move_to(double x, double y, double duration_seconds) {

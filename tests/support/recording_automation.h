@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/desktop_automation.h"
 #include "support/operation_record.h"
@@ -24,6 +25,10 @@ public:
     void fail_on(const std::string& operation) { failing_operation_ = operation; }
 
     RgbImage screenshot() override;
+    // The monitors the test set; else one primary monitor as large as the
+    // screenshot. Asking is no operation and is not recorded.
+    std::vector<Monitor> monitors() override;
+    void set_monitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
     // Where the stand-in's own moves left the pointer, or where the test put
     // it; asking is no operation and is not recorded.
     ScreenPoint pointer_position() override;
@@ -50,6 +55,7 @@ private:
     std::optional<RgbImage> image_;
     std::string failing_operation_;
     ScreenPoint pointer_;
+    std::optional<std::vector<Monitor>> monitors_;
 };
 
 }  // namespace tenvik::testing

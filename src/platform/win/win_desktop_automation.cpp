@@ -4,6 +4,7 @@
 #include "platform/desktop_automation.h"
 #include "platform/pointer_path.h"
 #include "platform/win/win_input.h"
+#include "platform/win/win_monitors.h"
 #include "platform/win/win_privilege_queries.h"
 #include "platform/win/win_screen_capture.h"
 #include "platform/win/win_virtual_screen.h"
@@ -17,6 +18,7 @@ namespace {
 class WinDesktopAutomation final : public DesktopAutomation {
 public:
     RgbImage screenshot() override { return win::capture_virtual_screen(); }
+    std::vector<Monitor> monitors() override { return win::list_monitors(); }
     ScreenPoint pointer_position() override { return win::pointer_position(); }
 
     void move_to(double x, double y, double duration_seconds) override {

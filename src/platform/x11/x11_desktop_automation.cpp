@@ -1,6 +1,7 @@
 #include "platform/x11/x11_desktop_automation.h"
 
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x11_monitors.h"
 
 namespace tenvik {
 
@@ -26,6 +27,8 @@ RgbImage X11DesktopAutomation::screenshot() {
     if (!capture_) capture_ = std::make_unique<ScreenCapture>(display());
     return capture_->capture();
 }
+
+std::vector<Monitor> X11DesktopAutomation::monitors() { return list_monitors(display()); }
 
 ScreenPoint X11DesktopAutomation::pointer_position() { return unchecked_input().pointer_position(); }
 

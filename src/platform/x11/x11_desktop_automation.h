@@ -20,6 +20,7 @@ public:
     ~X11DesktopAutomation() override;
 
     RgbImage screenshot() override;
+    std::vector<Monitor> monitors() override;
     ScreenPoint pointer_position() override;
 
     void move_to(double x, double y, double duration_seconds) override;

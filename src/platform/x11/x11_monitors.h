@@ -1,0 +1,15 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "platform/monitor.h"
+
+namespace tenvik::x11 {
+
+// The monitors RandR reports on the default screen (user-defined ones
+// included); the whole root window when RandR tells none.
+std::vector<Monitor> list_monitors(Display* display);
+
+}  // namespace tenvik::x11
