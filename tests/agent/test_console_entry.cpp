@@ -16,13 +16,16 @@
 #include "common/version.h"
 #include "platform/desktop_run_lock.h"
 #include "platform/process_info.h"
+#include "screen/frame_cache.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
 #include "support/input_probe.h"
 #include "support/program_run.h"
+#include "support/randr_monitors.h"
 #include "support/scoped_directory.h"
 #include "support/scoped_environment.h"
 #include "support/scripted_reply.h"
+#include "support/virtual_display.h"
 
 namespace tenvik {
 namespace {
@@ -61,6 +64,17 @@ protected:
                                                      directory_.path().string());
     }
 
+
+    // The wording each convention adds to the prompt, as shipped.
+    void copy_convention_wordings() {
+        const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
+        ASSERT_NE(source_dir, nullptr);
+        for (const char* kind : {"relative", "image_pixels", "smart_resize_pixels"}) {
+            std::string name = std::string("coordinate_convention_") + kind + ".txt";
+            fs::copy_file(fs::path(source_dir) / "resources" / name, directory_.path() / name,
+                          fs::copy_options::overwrite_existing);
+        }
+    }
 
     bool marked_copy_exists(int number) const {
         return fs::exists(directory_.path() / "imgs/screen_label.png" /
@@ -129,13 +143,7 @@ std::optional<std::pair<int, int>> pressed_at(const std::vector<std::string>& li
 // (1500, 1000) of the 1920x1080 display, clicks that pixel, also where the
 // screenshot's sides shrank by different factors (max_png 100: 100x56, 10: 10x6).
 TEST_F(ConsoleEntryTest, EveryCoordinateConventionClicksTheTargetPixel) {
-    const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
-    ASSERT_NE(source_dir, nullptr);
-    for (const char* kind : {"relative", "image_pixels", "smart_resize_pixels"}) {
-        std::string name = std::string("coordinate_convention_") + kind + ".txt";
-        fs::copy_file(fs::path(source_dir) / "resources" / name, directory_.path() / name,
-                      fs::copy_options::overwrite_existing);
-    }
+    copy_convention_wordings();
     const double target_x = 1500;
     const double target_y = 1000;
     struct Case {
@@ -176,6 +184,49 @@ TEST_F(ConsoleEntryTest, EveryCoordinateConventionClicksTheTargetPixel) {
         // The model was told the convention, unless it is the default.
         std::string system = server_->request_bodies().at(0)["messages"][0]["content"];
         EXPECT_EQ(system == "只回答JSON。", c.convention.is_null()) << system;
+        EXPECT_TRUE(marked_copy_exists(1));
+    }
+}
+
+// One X screen divided by RandR into a 1920x1080 primary monitor and a
+// 1280x1024 one right of it: a model that answers for the chosen monitor's
+// screenshot clicks the pixel it means there, in the default convention and
+// in one of pixels.
+TEST_F(ConsoleEntryTest, AChosenMonitorIsTheScreenTheModelSeesAndActsOn) {
+    testing::VirtualDisplay display(3200, 1080);
+    testing::RandrMonitors monitors({{{0, 0, 1920, 1080}, true}, {{1920, 0, 1280, 1024}, false}});
+    copy_convention_wordings();
+    struct Case {
+        Json monitor;
+        Json convention;  // null: the default
+        Json answer;
+        std::pair<int, int> target;
+        std::pair<int, int> screenshot;
+    };
+    const Case cases[] = {
+        // 1280x1024 is not shrunk at max_png 1280: pixels of the screenshot are the monitor's.
+        {2, nullptr, Json::array({453.125, 683.59375}), {2500, 700}, {1280, 1024}},
+        {"primary", Json{{"type", "image_pixels"}}, Json::array({1000, 666.6667}), {1500, 1000}, {1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor.dump());
+        testing::InputProbe probe;
+        serve(Json::array({scripted_step("点击目标", "False", c.answer), scripted_step("完成", "True", c.answer)}),
+              [&](Json& config) {
+                  config["screenshot_config"]["monitor"] = c.monitor;
+                  if (!c.convention.is_null()) config["api_config"]["coordinate_convention"] = c.convention;
+              });
+        auto program = start();
+        program->write_input("点击目标\n");
+        ASSERT_EQ(program->wait_for_exit(60), 0) << program->output() << program->error_output();
+        ASSERT_TRUE(probe.wait_for("press 1 ")) << ::testing::PrintToString(probe.lines());
+        std::optional<std::pair<int, int>> pressed = pressed_at(probe.lines());
+        ASSERT_TRUE(pressed.has_value());
+        EXPECT_NEAR(pressed->first, c.target.first, 1);
+        EXPECT_NEAR(pressed->second, c.target.second, 1);
+        std::optional<cv::Size> screenshot = image_size((directory_.path() / "imgs/screen.png").string());
+        ASSERT_TRUE(screenshot.has_value());
+        EXPECT_EQ(std::pair(screenshot->width, screenshot->height), c.screenshot);
         EXPECT_TRUE(marked_copy_exists(1));
     }
 }

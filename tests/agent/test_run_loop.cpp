@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "agent/action_executor.h"
 #include "agent/agent_core.h"
 #include "agent/run_loop.h"
 #include "common/sleeper.h"
@@ -266,18 +267,22 @@ TEST_F(RunLoopTest, AChosenMonitorIsCapturedMappedAndActedOnAlone) {
         std::string moved_to;
         std::string clicked;
         std::string monitor_line;  // empty: none expected
+        std::pair<double, double> told;  // to the window's listener, on the whole screen
     };
     const Case cases[] = {
-        {nullptr, {1280, 432}, "move_to(1600.0, 540.0, 0.1)", "已点击 (1600.0, 540.0)", ""},
-        {"all", {1280, 432}, "move_to(1600.0, 540.0, 0.1)", "已点击 (1600.0, 540.0)", ""},
-        {1, {1280, 1024}, "move_to(640.0, 568.0, 0.1)", "已点击 (640.0, 512.0)", "1280x1024，位于 (0, 56)"},
-        {"primary", {1280, 720}, "move_to(2240.0, 540.0, 0.1)", "已点击 (960.0, 540.0)", "1920x1080，位于 (1280, 0)"},
+        {nullptr, {1280, 432}, "move_to(1600.0, 540.0, 0.1)", "已点击 (1600.0, 540.0)", "", {1600, 540}},
+        {"all", {1280, 432}, "move_to(1600.0, 540.0, 0.1)", "已点击 (1600.0, 540.0)", "", {1600, 540}},
+        {1, {1280, 1024}, "move_to(640.0, 568.0, 0.1)", "已点击 (640.0, 512.0)", "1280x1024，位于 (0, 56)", {640, 568}},
+        {"primary", {1280, 720}, "move_to(2240.0, 540.0, 0.1)", "已点击 (960.0, 540.0)", "1920x1080，位于 (1280, 0)",
+         {2240, 540}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.monitor.dump());
         std::size_t operations_before = record_->lines().size();
         std::size_t lines_before = output_.lines().size();
         set_desktop_automation(two_monitor_desktop(record_));
+        std::vector<std::pair<double, double>> told;
+        set_coordinate_callback([&told](double x, double y) { told.emplace_back(x, y); });
         Json click = answer(reply("点击", "False", Json::array({500, 500})));
         serve(Json::array({click, click, done()}), [&](Json& config) {
             if (!c.monitor.is_null()) config["screenshot_config"]["monitor"] = c.monitor;
@@ -294,6 +299,9 @@ TEST_F(RunLoopTest, AChosenMonitorIsCapturedMappedAndActedOnAlone) {
         EXPECT_EQ(count_lines("本次运行截取并操作的显示器: " + c.monitor_line, lines_before), c.monitor_line.empty() ? 0 : 1);
         EXPECT_EQ(image_size("imgs/screen.png"), std::optional<cv::Size>(c.screenshot));
         EXPECT_TRUE(marked_copy_exists(2));
+        set_coordinate_callback({});
+        using Points = std::vector<std::pair<double, double>>;
+        EXPECT_EQ(told, Points(2, c.told));
     }
 }
 
