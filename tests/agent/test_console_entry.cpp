@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -129,16 +128,6 @@ TEST_F(ConsoleEntryTest, CarriesOutAScriptedTaskOnARealWindow) {
     EXPECT_FALSE(marked_copy_exists(5));
 }
 
-// Where a probe line "press 1 <x> <y>" says the click landed.
-std::optional<std::pair<int, int>> pressed_at(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        int x = 0;
-        int y = 0;
-        if (std::sscanf(line.c_str(), "press 1 %d %d", &x, &y) == 2) return std::pair{x, y};
-    }
-    return std::nullopt;
-}
-
 // A model that answers in each convention, to four decimals, for the pixel
 // (1500, 1000) of the 1920x1080 display, clicks that pixel, also where the
 // screenshot's sides shrank by different factors (max_png 100: 100x56, 10: 10x6).
@@ -176,9 +165,8 @@ TEST_F(ConsoleEntryTest, EveryCoordinateConventionClicksTheTargetPixel) {
         auto program = start();
         program->write_input("点击目标\n");
         ASSERT_EQ(program->wait_for_exit(60), 0) << program->output() << program->error_output();
-        ASSERT_TRUE(probe.wait_for("press 1 ")) << ::testing::PrintToString(probe.lines());
-        std::optional<std::pair<int, int>> pressed = pressed_at(probe.lines());
-        ASSERT_TRUE(pressed.has_value());
+        std::optional<std::pair<int, int>> pressed = probe.first_left_press();
+        ASSERT_TRUE(pressed.has_value()) << ::testing::PrintToString(probe.lines());
         EXPECT_NEAR(pressed->first, target_x, 1);
         EXPECT_NEAR(pressed->second, target_y, 1);
         // The model was told the convention, unless it is the default.
@@ -219,9 +207,8 @@ TEST_F(ConsoleEntryTest, AChosenMonitorIsTheScreenTheModelSeesAndActsOn) {
         auto program = start();
         program->write_input("点击目标\n");
         ASSERT_EQ(program->wait_for_exit(60), 0) << program->output() << program->error_output();
-        ASSERT_TRUE(probe.wait_for("press 1 ")) << ::testing::PrintToString(probe.lines());
-        std::optional<std::pair<int, int>> pressed = pressed_at(probe.lines());
-        ASSERT_TRUE(pressed.has_value());
+        std::optional<std::pair<int, int>> pressed = probe.first_left_press();
+        ASSERT_TRUE(pressed.has_value()) << ::testing::PrintToString(probe.lines());
         EXPECT_NEAR(pressed->first, c.target.first, 1);
         EXPECT_NEAR(pressed->second, c.target.second, 1);
         std::optional<cv::Size> screenshot = image_size((directory_.path() / "imgs/screen.png").string());

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -64,14 +63,10 @@ TEST(WindowsTwoMonitorsConsoleEntry, TheChosenMonitorIsTheScreenTheModelSeesAndA
                                     folder.path().string());
         program.write_input("点击目标\r\n");
         ASSERT_EQ(program.wait_for_exit(120), 0) << program.output() << program.error_output();
-        ASSERT_TRUE(probe.wait_for("press 1 ")) << ::testing::PrintToString(probe.lines());
-        int x = 0;
-        int y = 0;
-        for (const std::string& line : probe.lines()) {
-            if (std::sscanf(line.c_str(), "press 1 %d %d", &x, &y) == 2) break;
-        }
-        EXPECT_NEAR(x, c.target.first, 1);
-        EXPECT_NEAR(y, c.target.second, 1);
+        std::optional<std::pair<int, int>> pressed = probe.first_left_press();
+        ASSERT_TRUE(pressed.has_value()) << ::testing::PrintToString(probe.lines());
+        EXPECT_NEAR(pressed->first, c.target.first, 1);
+        EXPECT_NEAR(pressed->second, c.target.second, 1);
         std::optional<cv::Size> screenshot = image_size(folder.file("imgs/screen.png"));
         ASSERT_TRUE(screenshot.has_value());
         EXPECT_EQ(std::pair(screenshot->width, screenshot->height), c.screenshot);

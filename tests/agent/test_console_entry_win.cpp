@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
@@ -101,14 +101,10 @@ TEST(WindowsConsoleEntry, ANonDefaultConventionClicksTheTargetPixel) {
     testing::ProgramRun program({testing::built_program("agent/vl_model_test_doubao2.exe")}, folder.path().string());
     program.write_input("点击目标\r\n");
     ASSERT_EQ(program.wait_for_exit(120), 0) << program.output() << program.error_output();
-    ASSERT_TRUE(probe.wait_for("press 1 ")) << ::testing::PrintToString(probe.lines());
-    int x = 0;
-    int y = 0;
-    for (const std::string& line : probe.lines()) {
-        if (std::sscanf(line.c_str(), "press 1 %d %d", &x, &y) == 2) break;
-    }
-    EXPECT_NEAR(x, 1500, 1);
-    EXPECT_NEAR(y, 1000, 1);
+    std::optional<std::pair<int, int>> pressed = probe.first_left_press();
+    ASSERT_TRUE(pressed.has_value()) << ::testing::PrintToString(probe.lines());
+    EXPECT_NEAR(pressed->first, 1500, 1);
+    EXPECT_NEAR(pressed->second, 1000, 1);
     std::string system = server.request_bodies().at(0)["messages"][0]["content"];
     EXPECT_NE(system.find("112"), std::string::npos) << system;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace tenvik::testing {
 
@@ -16,6 +17,16 @@ bool InputProbe::wait_for(const std::string& prefix, double timeout_seconds) {
         if (std::any_of(more->begin(), more->end(), starts)) return true;
     }
     return false;
+}
+
+std::optional<std::pair<int, int>> InputProbe::first_left_press(double timeout_seconds) {
+    if (!wait_for("press 1 ", timeout_seconds)) return std::nullopt;
+    for (const std::string& line : lines_) {
+        int x = 0;
+        int y = 0;
+        if (std::sscanf(line.c_str(), "press 1 %d %d", &x, &y) == 2) return std::pair{x, y};
+    }
+    return std::nullopt;
 }
 
 }  // namespace tenvik::testing

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tenvik::testing {
@@ -22,6 +23,9 @@ public:
 
     // Takes lines until one starts with prefix or the timeout passes; true when found.
     bool wait_for(const std::string& prefix, double timeout_seconds = 5);
+    // Waits for the first left-button press and tells where it landed;
+    // nullopt when none came within the timeout.
+    std::optional<std::pair<int, int>> first_left_press(double timeout_seconds = 5);
     // Every line received so far.
     const std::vector<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
