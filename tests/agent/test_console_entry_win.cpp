@@ -38,6 +38,10 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
     config["api_config"]["api_key"] = "sk-tenvik-console-test";
     config["api_config"]["base_url"] = server.base_url();
     config["mouse_config"]["move_duration"] = 0.05;
+    // Under Wine the pointer position a console program reads does not follow
+    // its own SendInput moves (it stays where the previous test left the
+    // pointer), which the run would take for the user's hand.
+    config["safety_config"]["hands_off"] = false;
     // Windows paths as users write them, into folders that do not exist yet.
     config["screenshot_config"]["input_path"] = "imgs\\新建\\screen.png";
     config["screenshot_config"]["output_path"] = "imgs\\新建\\标注";
