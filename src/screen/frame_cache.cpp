@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <list>
 #include <mutex>
+#include <sstream>
 #include <string_view>
 
 #include "common/file_write.h"
@@ -91,9 +91,11 @@ cv::Mat read_image(const std::string& path) {
     cv::Mat image = kept_image(path);
     if (!image.empty()) return image;
     std::ifstream file(native_path(path), std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return {};
-    return decode_image(bytes);
+    if (!file) return {};
+    std::ostringstream content;
+    content << file.rdbuf();
+    const std::string bytes = std::move(content).str();
+    return decode_image({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
 std::optional<cv::Size> image_size(const std::string& path) {

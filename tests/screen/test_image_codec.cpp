@@ -297,6 +297,7 @@ TEST(ImageCodec, WhatOpenCVCannotReadIsNotRead) {
         EXPECT_TRUE(decode_image(c.bytes).empty()) << c.name;
     }
     EXPECT_TRUE(read_image(directory.file("missing.png")).empty());
+    EXPECT_TRUE(read_image(directory.path().string()).empty());
 }
 
 }  // namespace
