@@ -4,8 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "agent/chat_client.h"
 #include "agent/convention_prompt.h"
 #include "agent/prompt_file.h"
@@ -15,6 +13,7 @@
 #include "platform/os_name.h"
 #include "screen/coordinate_convention.h"
 #include "screen/frame_cache.h"
+#include "screen/image_codec.h"
 #include "settings/api_key_store.h"
 #include "settings/config.h"
 #include "settings/mac_app_utils.h"
@@ -42,9 +41,7 @@ std::optional<PixelSize> sent_image_size(const std::string& image_path, const Co
 }  // namespace
 
 std::vector<unsigned char> encode_png_for_upload(const cv::Mat& image) {
-    std::vector<unsigned char> png;
-    if (!cv::imencode(".png", image, png)) png.clear();
-    return png;
+    return encode_image(".png", image).value_or(std::vector<unsigned char>());
 }
 
 std::optional<std::string> read_local_image(const std::string& image_path) {

@@ -1,12 +1,12 @@
 #include "screen/capture_stages.h"
 
 #include <algorithm>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 #include <vector>
 
 #include "screen/frame_cache.h"
+#include "screen/image_codec.h"
 
 namespace tenvik {
 
@@ -33,7 +33,7 @@ double shrink_to_longest_edge(cv::Mat& image, int max_png) {
 
 bool write_screenshot(const std::string& path, const cv::Mat& image, bool optimize_for_speed) {
     std::vector<int> parameters;
-    if (optimize_for_speed) parameters = {cv::IMWRITE_PNG_COMPRESSION, 1};
+    if (optimize_for_speed) parameters = {kPngCompressionParameter, 1};
     return write_image(path, image, parameters);
 }
 

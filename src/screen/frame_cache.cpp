@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <list>
 #include <mutex>
+#include <sstream>
 #include <string_view>
-#include <opencv2/imgcodecs.hpp>
 
 #include "common/file_write.h"
+#include "common/paths.h"
 #include "platform/file_identity.h"
+#include "screen/image_codec.h"
 
 namespace tenvik {
 
@@ -70,14 +73,14 @@ cv::Mat kept_image(const std::string& path) {
 bool write_image(const std::string& path, const cv::Mat& image, const std::vector<int>& parameters) {
     // Whatever happens, an image kept for the file before is no longer its content.
     forget(path);
-    // Encoded here and written by our own code rather than by imwrite, so that
-    // a failed write is told with the file and the system's reason.
+    // Encoded first and written by our own code, so that a failed write is
+    // told with the file and the system's reason.
     std::size_t dot = path.find_last_of('.');
     std::size_t slash = path.find_last_of('/');
     std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
-    std::vector<uchar> encoded;
-    if (!cv::imencode(extension, image, encoded, parameters)) return false;
-    write_whole_file(path, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
+    std::optional<std::vector<unsigned char>> encoded = encode_image(extension, image, parameters);
+    if (!encoded) return false;
+    write_whole_file(path, std::string_view(reinterpret_cast<const char*>(encoded->data()), encoded->size()));
     if (decodes_to_itself(path, image)) {
         if (std::optional<FileIdentity> identity = file_identity(path)) keep(path, *identity, image);
     }
@@ -86,7 +89,13 @@ bool write_image(const std::string& path, const cv::Mat& image, const std::vecto
 
 cv::Mat read_image(const std::string& path) {
     cv::Mat image = kept_image(path);
-    return image.empty() ? cv::imread(path, cv::IMREAD_COLOR) : image;
+    if (!image.empty()) return image;
+    std::ifstream file(native_path(path), std::ios::binary);
+    if (!file) return {};
+    std::ostringstream content;
+    content << file.rdbuf();
+    const std::string bytes = std::move(content).str();
+    return decode_image({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
 std::optional<cv::Size> image_size(const std::string& path) {

@@ -13,14 +13,16 @@ namespace tenvik {
 // while the file is still the one written. A few of the latest are kept.
 // Safe to use from several threads.
 
-// Writes the image like OpenCV's imwrite with these parameters: false when
-// the format cannot encode it; a file that cannot be written throws a
-// std::runtime_error naming it and the system's reason in Chinese. A kept image shares its pixels: the caller must not change them
-// afterwards.
+// Writes the image in the format of the path's extension as OpenCV's imwrite
+// writes it with these parameters (see image_codec.h for the formats): false
+// when the encoder fails; an extension no encoder serves throws, and a file
+// that cannot be written throws a std::runtime_error naming it and the
+// system's reason in Chinese. A kept image shares its pixels: the caller must
+// not change them afterwards.
 bool write_image(const std::string& path, const cv::Mat& image, const std::vector<int>& parameters = {});
 
 // The image at path as OpenCV's imread in colour mode gives it, empty when it
-// cannot be read. It may share its pixels with the cache: copy it before
+// cannot be read or is neither PNG nor JPEG. It may share its pixels with the cache: copy it before
 // drawing on it.
 cv::Mat read_image(const std::string& path);
 

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "common/log_print.h"
 #include "common/paths.h"
 #include "screen/frame_cache.h"
+#include "screen/image_codec.h"
 #include "screen/screen_paths.h"
 
 namespace tenvik {
@@ -75,7 +75,7 @@ bool draw_and_write(const cv::Mat& screenshot, const std::vector<cv::Point>& ins
         cv::putText(image, label, corner, cv::FONT_HERSHEY_SIMPLEX, 1, label_color, 2);
     }
     create_parent_directory(output);
-    return write_image(output, image, {cv::IMWRITE_PNG_COMPRESSION, 1});
+    return write_image(output, image, {kPngCompressionParameter, 1});
 }
 
 // Reads the screenshot (kept or decoded) and picks the points inside it;
