@@ -1,7 +1,5 @@
 #include "agent/chat_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -16,6 +14,7 @@
 #include "common/number_format.h"
 #include "common/sleeper.h"
 #include "common/stop_flag.h"
+#include "platform/curl_functions.h"
 
 namespace tenvik {
 
@@ -64,7 +63,7 @@ std::optional<double> parse_retry_after(const std::string& name, const std::stri
     } catch (const std::exception&) {
     }
     if (name != "retry-after") return std::nullopt;
-    time_t when = curl_getdate(value.c_str(), nullptr);
+    time_t when = curl_functions().getdate(value.c_str(), nullptr);
     if (when < 0) return std::nullopt;
     return std::max(0.0, std::difftime(when, std::time(nullptr)));
 }
@@ -116,7 +115,7 @@ std::string describe_failure(const Exchange& exchange, const std::string& endpoi
         text = "模型服务的回复超过" + std::to_string(kLongestReplyBytes / (1024 * 1024)) + " MiB的上限，已停止接收";
     } else if (exchange.transport != CURLE_OK) {
         text = "无法连接模型服务 " + endpoint + ": " +
-               (exchange.transport_error.empty() ? curl_easy_strerror(exchange.transport) : exchange.transport_error);
+               (exchange.transport_error.empty() ? curl_functions().easy_strerror(exchange.transport) : exchange.transport_error);
     } else {
         text = "模型服务返回 HTTP " + std::to_string(exchange.status);
         std::string message = server_error_message(exchange.body);
@@ -172,27 +171,27 @@ private:
 // polls between which the stop flag is tested and the wait is told.
 CURLcode perform_unless_stopped(CURL* handle, StillWaitingNotice& notice) {
     constexpr int kStopCheckMilliseconds = 20;
-    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
-    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+    std::unique_ptr<CURLM, decltype(curl_functions().multi_cleanup)> multi(curl_functions().multi_init(), curl_functions().multi_cleanup);
+    if (!multi || curl_functions().multi_add_handle(multi.get(), handle) != CURLM_OK) {
         throw std::runtime_error("无法初始化HTTP客户端");
     }
     // The easy handle leaves the multi handle before either is cleaned up.
     struct Attachment {
         CURLM* multi;
         CURL* easy;
-        ~Attachment() { curl_multi_remove_handle(multi, easy); }
+        ~Attachment() { curl_functions().multi_remove_handle(multi, easy); }
     } attachment{multi.get(), handle};
     for (int running = 1; running > 0;) {
         throw_if_stop_requested();
-        CURLMcode state = curl_multi_perform(multi.get(), &running);
+        CURLMcode state = curl_functions().multi_perform(multi.get(), &running);
         if (state == CURLM_OK && running > 0) {
-            state = curl_multi_poll(multi.get(), nullptr, 0, kStopCheckMilliseconds, nullptr);
+            state = curl_functions().multi_poll(multi.get(), nullptr, 0, kStopCheckMilliseconds, nullptr);
         }
-        if (state != CURLM_OK) throw std::runtime_error(std::string("HTTP传输失败: ") + curl_multi_strerror(state));
+        if (state != CURLM_OK) throw std::runtime_error(std::string("HTTP传输失败: ") + curl_functions().multi_strerror(state));
         notice.tell_when_due();
     }
     int queued = 0;
-    for (CURLMsg* message; (message = curl_multi_info_read(multi.get(), &queued)) != nullptr;) {
+    for (CURLMsg* message; (message = curl_functions().multi_info_read(multi.get(), &queued)) != nullptr;) {
         if (message->msg == CURLMSG_DONE) return message->data.result;
     }
     throw std::runtime_error("HTTP传输没有结果");
@@ -237,39 +236,39 @@ std::optional<std::string> ChatClient::complete(const Json& body, const RetryLis
     const std::string authorization = "Authorization: Bearer " + api_key_;
     for (int attempt = 0;; ++attempt) {
         Exchange exchange;
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+        std::unique_ptr<CURL, decltype(curl_functions().easy_cleanup)> curl(curl_functions().easy_init(), curl_functions().easy_cleanup);
         if (!curl) throw std::runtime_error("无法初始化HTTP客户端");
         curl_slist* headers = nullptr;
-        headers = curl_slist_append(headers, "Content-Type: application/json");
-        headers = curl_slist_append(headers, "Accept: application/json");
-        headers = curl_slist_append(headers, authorization.c_str());
-        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers, curl_slist_free_all);
+        headers = curl_functions().slist_append(headers, "Content-Type: application/json");
+        headers = curl_functions().slist_append(headers, "Accept: application/json");
+        headers = curl_functions().slist_append(headers, authorization.c_str());
+        std::unique_ptr<curl_slist, decltype(curl_functions().slist_free_all)> header_list(headers, curl_functions().slist_free_all);
         char error_buffer[CURL_ERROR_SIZE] = {};
 
         CURL* handle = curl.get();
-        curl_easy_setopt(handle, CURLOPT_URL, endpoint_.c_str());
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload.c_str());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-        curl_easy_setopt(handle, CURLOPT_USERAGENT, "tenvik");
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect_seconds * 1000));
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total_seconds * 1000));
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect_body);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, collect_header);
-        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+        curl_functions().easy_setopt(handle, CURLOPT_URL, endpoint_.c_str());
+        curl_functions().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_functions().easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
+        curl_functions().easy_setopt(handle, CURLOPT_POSTFIELDS, payload.c_str());
+        curl_functions().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+        curl_functions().easy_setopt(handle, CURLOPT_USERAGENT, "tenvik");
+        curl_functions().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_functions().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_functions().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect_seconds * 1000));
+        curl_functions().easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total_seconds * 1000));
+        curl_functions().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_functions().easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
+        curl_functions().easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect_body);
+        curl_functions().easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+        curl_functions().easy_setopt(handle, CURLOPT_HEADERFUNCTION, collect_header);
+        curl_functions().easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
         // A proxy from the environment cannot reach this machine's own server.
-        if (loopback_) curl_easy_setopt(handle, CURLOPT_PROXY, "");
+        if (loopback_) curl_functions().easy_setopt(handle, CURLOPT_PROXY, "");
 
         StillWaitingNotice notice(attempt + 1, limits_);
         exchange.transport = perform_unless_stopped(handle, notice);
         exchange.transport_error = error_buffer;
-        if (exchange.transport == CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
+        if (exchange.transport == CURLE_OK) curl_functions().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
 
         if (exchange.transport == CURLE_OK && exchange.status >= 200 && exchange.status < 300) {
             return first_choice_text(exchange.body);

@@ -1,12 +1,11 @@
 #include "agent/http_exchange.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <mutex>
 
 #include "agent/loopback_address.h"
 #include "common/json.h"
+#include "platform/curl_functions.h"
 
 namespace tenvik {
 
@@ -41,52 +40,52 @@ TransportFailure classify(CURLcode code) {
 
 void initialise_curl_once() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { curl_functions().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 HttpAnswer http_exchange(const std::string& url, const std::string& api_key, const std::optional<std::string>& body,
                          double total_seconds) {
     HttpAnswer answer;
     initialise_curl_once();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(curl_functions().easy_cleanup)> curl(curl_functions().easy_init(), curl_functions().easy_cleanup);
     if (!curl) {
         answer.failure = TransportFailure::other;
         answer.failure_text = "无法初始化HTTP客户端";
         return answer;
     }
     const std::string authorization = "Authorization: Bearer " + api_key;
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
-    headers = curl_slist_append(headers, authorization.c_str());
-    if (body) headers = curl_slist_append(headers, "Content-Type: application/json");
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers, curl_slist_free_all);
+    curl_slist* headers = curl_functions().slist_append(nullptr, "Accept: application/json");
+    headers = curl_functions().slist_append(headers, authorization.c_str());
+    if (body) headers = curl_functions().slist_append(headers, "Content-Type: application/json");
+    std::unique_ptr<curl_slist, decltype(curl_functions().slist_free_all)> header_list(headers, curl_functions().slist_free_all);
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
+    curl_functions().easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_functions().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_functions().easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
     if (body) {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->c_str());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_functions().easy_setopt(handle, CURLOPT_POSTFIELDS, body->c_str());
+        curl_functions().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "tenvik-model-check");
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total_seconds * 1000));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer.body);
-    if (is_loopback_url(url)) curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    curl_functions().easy_setopt(handle, CURLOPT_USERAGENT, "tenvik-model-check");
+    curl_functions().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_functions().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_functions().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    curl_functions().easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total_seconds * 1000));
+    curl_functions().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_functions().easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_functions().easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
+    curl_functions().easy_setopt(handle, CURLOPT_WRITEDATA, &answer.body);
+    if (is_loopback_url(url)) curl_functions().easy_setopt(handle, CURLOPT_PROXY, "");
 
-    CURLcode code = curl_easy_perform(handle);
+    CURLcode code = curl_functions().easy_perform(handle);
     answer.failure = classify(code);
     if (code != CURLE_OK) {
-        answer.failure_text = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
+        answer.failure_text = error_buffer[0] ? error_buffer : curl_functions().easy_strerror(code);
         return answer;
     }
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+    curl_functions().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }
 

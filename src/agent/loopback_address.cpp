@@ -1,10 +1,10 @@
 #include "agent/loopback_address.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
+
+#include "platform/curl_functions.h"
 
 namespace tenvik {
 
@@ -34,12 +34,12 @@ bool is_loopback_ipv4(const std::string& host) {
 }  // namespace
 
 bool is_loopback_url(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    std::unique_ptr<CURLU, decltype(curl_functions().url_cleanup)> parsed(curl_functions().url(), curl_functions().url_cleanup);
+    if (!parsed || curl_functions().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
     char* host_part = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host_part, 0) != CURLUE_OK || !host_part) return false;
+    if (curl_functions().url_get(parsed.get(), CURLUPART_HOST, &host_part, 0) != CURLUE_OK || !host_part) return false;
     std::string host = lower_case(host_part);
-    curl_free(host_part);
+    curl_functions().free(host_part);
     if (host.ends_with(".")) host.pop_back();
     return host == "localhost" || host.ends_with(".localhost") || host == "[::1]" || is_loopback_ipv4(host);
 }

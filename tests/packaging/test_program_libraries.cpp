@@ -19,9 +19,10 @@ namespace fs = std::filesystem;
 
 // Libraries that came only through OpenCV's image codecs library, which links
 // GIS and scientific-data formats on Debian; a package would make every user
-// install them.
-const char* const kUnwanted[] = {"gdal", "hdf5", "netcdf", "poppler", "spatialite",
-                                 "openexr", "libilm", "imath", "opencv_imgcodecs"};
+// install them. And libcurl, opened at the first request, so that starting a
+// program does not load it and the libraries it links.
+const char* const kUnwanted[] = {"gdal",   "hdf5",  "netcdf", "poppler",          "spatialite",
+                                 "openexr", "libilm", "imath", "opencv_imgcodecs", "libcurl"};
 
 std::string lower_case(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -40,7 +41,7 @@ std::vector<std::string> packaged_programs(const fs::path& source) {
     return programs;
 }
 
-TEST(ProgramLibraries, NoProgramLoadsTheImageCodecsLibraryOrWhatItLinks) {
+TEST(ProgramLibraries, NoProgramLinksTheImageCodecsLibraryWhatItLinksOrLibcurl) {
     const char* source = std::getenv("TENVIK_SOURCE_DIR");
     const char* binary = std::getenv("TENVIK_BINARY_DIR");
     ASSERT_NE(source, nullptr);
