@@ -12,17 +12,16 @@ namespace {
 
 // The monitor's number from the setting; nullopt when the value is no number from 1.
 std::optional<long long> monitor_number(const Json& monitor) {
-    if (monitor.is_number_integer() || monitor.is_number_unsigned()) {
-        long long number = monitor.get<long long>();
-        if (number >= 1) return number;
-        return std::nullopt;
+    std::optional<long long> number;
+    if (monitor.is_number_integer()) {
+        number = monitor.get<long long>();
+    } else if (monitor.is_string()) {
+        const std::string& text = monitor.get_ref<const std::string&>();
+        bool digits = !text.empty() && text.size() <= 9 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits) number = std::stoll(text);
     }
-    if (!monitor.is_string()) return std::nullopt;
-    const std::string& text = monitor.get_ref<const std::string&>();
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    long long number = std::stoll(text);
-    if (number >= 1) return number;
+    if (number && *number >= 1) return number;
     return std::nullopt;
 }
 
