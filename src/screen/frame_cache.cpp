@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <list>
 #include <mutex>
-#include <sstream>
 #include <string_view>
 
+#include "common/file_read.h"
 #include "common/file_write.h"
-#include "common/paths.h"
 #include "platform/file_identity.h"
 #include "screen/image_codec.h"
 
@@ -90,11 +88,9 @@ bool write_image(const std::string& path, const cv::Mat& image, const std::vecto
 cv::Mat read_image(const std::string& path) {
     cv::Mat image = kept_image(path);
     if (!image.empty()) return image;
-    std::ifstream file(native_path(path), std::ios::binary);
-    if (!file) return {};
-    std::ostringstream content;
-    content << file.rdbuf();
-    const std::string bytes = std::move(content).str();
+    WholeFile file = read_whole_file(path);
+    if (file.failure != WholeFile::Failure::none) return {};
+    const std::string& bytes = file.bytes;
     return decode_image({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
