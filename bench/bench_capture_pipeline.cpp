@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "agent/model_query.h"
 #include "common/base64.h"
 #include "common/json.h"
+#include "model/model_query.h"
 #include "platform/desktop_automation.h"
 #include "screen/capture_stages.h"
 #include "screen/frame_cache.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "agent/reply_decoder.h"
-#include "agent/reply_parser.h"
+#include "model/reply_decoder.h"
+#include "model/reply_parser.h"
 #include "support/output_capture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // reply parsing and the action executor.
 #include "agent/action_executor.h"
 #include "agent/agent_core.h"
-#include "agent/model_query.h"
-#include "agent/reply_parser.h"
 #include "agent/run_loop.h"
-#include "agent/step_reply.h"
+#include "model/model_query.h"
+#include "model/reply_parser.h"
+#include "model/step_reply.h"

@@ -1,11 +1,11 @@
-#include "agent/calibration.h"
+#include "model/calibration.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
-#include "agent/reply_parser.h"
+#include "model/reply_parser.h"
 #include "screen/coordinate_mapping.h"
 
 namespace tenvik {

@@ -1,4 +1,4 @@
-#include "agent/chat_client.h"
+#include "model/chat_client.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "agent/http_exchange.h"
-#include "agent/loopback_address.h"
-#include "agent/step_reply.h"
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/number_format.h"
 #include "common/sleeper.h"
 #include "common/stop_flag.h"
+#include "model/curl_request.h"
+#include "model/http_exchange.h"
+#include "model/step_reply.h"
 #include "platform/curl_functions.h"
 
 namespace tenvik {
@@ -227,47 +227,29 @@ ChatClient::ChatClient(std::string api_key, std::string base_url, ChatClientLimi
     }
     while (!base_url.empty() && base_url.back() == '/') base_url.pop_back();
     endpoint_ = base_url + "/chat/completions";
-    loopback_ = is_loopback_url(endpoint_);
     initialise_curl_once();
 }
 
 std::optional<std::string> ChatClient::complete(const Json& body, const RetryListener& on_retry) const {
     const std::string payload = body.dump();
-    const std::string authorization = "Authorization: Bearer " + api_key_;
     for (int attempt = 0;; ++attempt) {
         Exchange exchange;
-        std::unique_ptr<CURL, decltype(curl_functions().easy_cleanup)> curl(curl_functions().easy_init(), curl_functions().easy_cleanup);
-        if (!curl) throw std::runtime_error("无法初始化HTTP客户端");
-        curl_slist* headers = nullptr;
-        headers = curl_functions().slist_append(headers, "Content-Type: application/json");
-        headers = curl_functions().slist_append(headers, "Accept: application/json");
-        headers = curl_functions().slist_append(headers, authorization.c_str());
-        std::unique_ptr<curl_slist, decltype(curl_functions().slist_free_all)> header_list(headers, curl_functions().slist_free_all);
-        char error_buffer[CURL_ERROR_SIZE] = {};
-
-        CURL* handle = curl.get();
-        curl_functions().easy_setopt(handle, CURLOPT_URL, endpoint_.c_str());
-        curl_functions().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_functions().easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
-        curl_functions().easy_setopt(handle, CURLOPT_POSTFIELDS, payload.c_str());
-        curl_functions().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-        curl_functions().easy_setopt(handle, CURLOPT_USERAGENT, "tenvik");
-        curl_functions().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_functions().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_functions().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect_seconds * 1000));
-        curl_functions().easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total_seconds * 1000));
-        curl_functions().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_functions().easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
+        CurlRequest request({.url = endpoint_,
+                             .api_key = api_key_,
+                             .json_body = &payload,
+                             .user_agent = "tenvik",
+                             .connect_seconds = limits_.connect_seconds,
+                             .total_seconds = limits_.total_seconds});
+        if (!request.ready()) throw std::runtime_error("无法初始化HTTP客户端");
+        CURL* handle = request.handle();
         curl_functions().easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect_body);
         curl_functions().easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
         curl_functions().easy_setopt(handle, CURLOPT_HEADERFUNCTION, collect_header);
         curl_functions().easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
-        // A proxy from the environment cannot reach this machine's own server.
-        if (loopback_) curl_functions().easy_setopt(handle, CURLOPT_PROXY, "");
 
         StillWaitingNotice notice(attempt + 1, limits_);
         exchange.transport = perform_unless_stopped(handle, notice);
-        exchange.transport_error = error_buffer;
+        exchange.transport_error = request.error_text();
         if (exchange.transport == CURLE_OK) curl_functions().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
 
         if (exchange.transport == CURLE_OK && exchange.status >= 200 && exchange.status < 300) {

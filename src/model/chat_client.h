@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "agent/request_form.h"
 #include "common/json.h"
+#include "model/request_form.h"
 
 namespace tenvik {
 
@@ -62,7 +62,6 @@ public:
 private:
     std::string api_key_;
     std::string endpoint_;
-    bool loopback_ = false;
     ChatClientLimits limits_;
 };
 

@@ -1,8 +1,8 @@
-#include "agent/convention_prompt.h"
+#include "model/convention_prompt.h"
 
 #include <stdexcept>
 
-#include "agent/prompt_file.h"
+#include "model/prompt_file.h"
 #include "settings/mac_app_utils.h"
 
 namespace tenvik {

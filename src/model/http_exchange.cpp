@@ -1,11 +1,7 @@
-#include "agent/http_exchange.h"
+#include "model/http_exchange.h"
 
-#include <memory>
-#include <mutex>
-
-#include "agent/loopback_address.h"
 #include "common/json.h"
-#include "platform/curl_functions.h"
+#include "model/curl_request.h"
 
 namespace tenvik {
 
@@ -38,54 +34,30 @@ TransportFailure classify(CURLcode code) {
 
 }  // namespace
 
-void initialise_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_functions().global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 HttpAnswer http_exchange(const std::string& url, const std::string& api_key, const std::optional<std::string>& body,
                          double total_seconds) {
     HttpAnswer answer;
-    initialise_curl_once();
-    std::unique_ptr<CURL, decltype(curl_functions().easy_cleanup)> curl(curl_functions().easy_init(), curl_functions().easy_cleanup);
-    if (!curl) {
+    CurlRequest request({.url = url,
+                         .api_key = api_key,
+                         .json_body = body ? &*body : nullptr,
+                         .user_agent = "tenvik-model-check",
+                         .connect_seconds = 10,
+                         .total_seconds = total_seconds});
+    if (!request.ready()) {
         answer.failure = TransportFailure::other;
         answer.failure_text = "无法初始化HTTP客户端";
         return answer;
     }
-    const std::string authorization = "Authorization: Bearer " + api_key;
-    curl_slist* headers = curl_functions().slist_append(nullptr, "Accept: application/json");
-    headers = curl_functions().slist_append(headers, authorization.c_str());
-    if (body) headers = curl_functions().slist_append(headers, "Content-Type: application/json");
-    std::unique_ptr<curl_slist, decltype(curl_functions().slist_free_all)> header_list(headers, curl_functions().slist_free_all);
-    char error_buffer[CURL_ERROR_SIZE] = {};
+    curl_functions().easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, collect);
+    curl_functions().easy_setopt(request.handle(), CURLOPT_WRITEDATA, &answer.body);
 
-    CURL* handle = curl.get();
-    curl_functions().easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_functions().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_functions().easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
-    if (body) {
-        curl_functions().easy_setopt(handle, CURLOPT_POSTFIELDS, body->c_str());
-        curl_functions().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    }
-    curl_functions().easy_setopt(handle, CURLOPT_USERAGENT, "tenvik-model-check");
-    curl_functions().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_functions().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_functions().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-    curl_functions().easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total_seconds * 1000));
-    curl_functions().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_functions().easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_functions().easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-    curl_functions().easy_setopt(handle, CURLOPT_WRITEDATA, &answer.body);
-    if (is_loopback_url(url)) curl_functions().easy_setopt(handle, CURLOPT_PROXY, "");
-
-    CURLcode code = curl_functions().easy_perform(handle);
+    CURLcode code = curl_functions().easy_perform(request.handle());
     answer.failure = classify(code);
     if (code != CURLE_OK) {
-        answer.failure_text = error_buffer[0] ? error_buffer : curl_functions().easy_strerror(code);
+        answer.failure_text = request.error_text()[0] ? request.error_text() : curl_functions().easy_strerror(code);
         return answer;
     }
-    curl_functions().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+    curl_functions().easy_getinfo(request.handle(), CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }
 

@@ -15,9 +15,6 @@ struct HttpAnswer {
     std::string body;
 };
 
-// libcurl's global set-up, once per process, before the first transfer.
-void initialise_curl_once();
-
 // One HTTP exchange without retries, for diagnosis: GET when body is nullopt,
 // POST of a JSON body otherwise, with the key as a bearer token, TLS
 // verification on, the environment's proxies except for this machine's own

@@ -1,4 +1,4 @@
-#include "agent/loopback_address.h"
+#include "model/loopback_address.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "agent/model_check.h"
+#include "model/model_check.h"
 #include "platform/console_text.h"
 #include "platform/process_info.h"
 

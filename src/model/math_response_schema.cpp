@@ -1,4 +1,4 @@
-#include "agent/step_reply.h"
+#include "model/step_reply.h"
 
 namespace tenvik {
 

@@ -1,20 +1,20 @@
-#include "agent/model_check.h"
+#include "model/model_check.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
-#include "agent/calibration.h"
-#include "agent/chat_client.h"
-#include "agent/convention_prompt.h"
-#include "agent/http_exchange.h"
-#include "agent/model_query.h"
-#include "agent/prompt_file.h"
-#include "agent/request_form.h"
 #include "common/base64.h"
 #include "common/log_print.h"
 #include "common/number_format.h"
 #include "common/text_form.h"
+#include "model/calibration.h"
+#include "model/chat_client.h"
+#include "model/convention_prompt.h"
+#include "model/http_exchange.h"
+#include "model/model_query.h"
+#include "model/prompt_file.h"
+#include "model/request_form.h"
 #include "settings/api_key_store.h"
 #include "settings/config.h"
 #include "settings/mac_app_utils.h"

@@ -1,15 +1,15 @@
-#include "agent/model_query.h"
+#include "model/model_query.h"
 
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
-#include "agent/chat_client.h"
-#include "agent/convention_prompt.h"
-#include "agent/prompt_file.h"
 #include "common/base64.h"
 #include "common/log_print.h"
 #include "common/paths.h"
+#include "model/chat_client.h"
+#include "model/convention_prompt.h"
+#include "model/prompt_file.h"
 #include "platform/os_name.h"
 #include "screen/coordinate_convention.h"
 #include "screen/frame_cache.h"

@@ -6,7 +6,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "agent/chat_client.h"
+#include "model/chat_client.h"
 
 namespace tenvik {
 

@@ -1,4 +1,4 @@
-#include "agent/object_pattern.h"
+#include "model/object_pattern.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

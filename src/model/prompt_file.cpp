@@ -1,10 +1,9 @@
-#include "agent/prompt_file.h"
+#include "model/prompt_file.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
+#include "common/file_read.h"
 #include "common/unicode_whitespace.h"
 #include "common/utf8.h"
 
@@ -29,12 +28,14 @@ std::string with_line_feeds(std::string_view text) {
 }  // namespace
 
 std::string read_prompt_file(const std::string& path, const std::string& what) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("无法打开" + what + ": " + path);
-    std::stringstream content;
-    content << file.rdbuf();
-    if (file.bad()) throw std::runtime_error("无法读取" + what + ": " + path);
-    std::string text = content.str();
+    WholeFile file = read_whole_file(path);
+    switch (file.failure) {
+        case WholeFile::Failure::none: break;
+        case WholeFile::Failure::is_folder:
+        case WholeFile::Failure::cannot_read: throw std::runtime_error("无法读取" + what + ": " + path);
+        case WholeFile::Failure::cannot_open: throw std::runtime_error("无法打开" + what + ": " + path);
+    }
+    const std::string& text = file.bytes;
     if (!is_valid_utf8(text)) throw std::runtime_error(what + "不是有效的UTF-8文本: " + path);
     return std::string(trim_unicode_whitespace(with_line_feeds(text)));
 }

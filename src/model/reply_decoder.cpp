@@ -1,4 +1,4 @@
-#include "agent/reply_decoder.h"
+#include "model/reply_decoder.h"
 
 #include <algorithm>
 #include <charconv>

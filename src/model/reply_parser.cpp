@@ -1,12 +1,12 @@
-#include "agent/reply_parser.h"
+#include "model/reply_parser.h"
 
 #include <exception>
 #include <string_view>
 
-#include "agent/object_pattern.h"
-#include "agent/reply_decoder.h"
 #include "common/log_print.h"
 #include "common/unicode_whitespace.h"
+#include "model/object_pattern.h"
+#include "model/reply_decoder.h"
 
 namespace tenvik {
 

@@ -1,4 +1,4 @@
-#include "agent/request_form.h"
+#include "model/request_form.h"
 
 #include <stdexcept>
 

@@ -26,8 +26,8 @@
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
-#include "support/wait_until.h"
 #include "support/user_hands.h"
+#include "support/wait_until.h"
 
 namespace tenvik {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "agent/reply_parser.h"
 #include "common/text_form.h"
+#include "model/reply_parser.h"
 #include "support/output_capture.h"
 
 namespace tenvik {

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "agent/chat_client.h"
 #include "common/number_format.h"
 #include "common/sleeper.h"
 #include "common/stop_flag.h"
+#include "model/chat_client.h"
 #include "support/fake_chat_server.h"
 #include "support/output_capture.h"
 #include "support/scoped_environment.h"

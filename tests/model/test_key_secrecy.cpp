@@ -13,8 +13,8 @@ namespace {
 // The programs that handle the test keys. Run again here with everything they
 // print collected, none of it may contain a key.
 const char* kKeyHandlingTests[] = {"tests/platform/platform_test_credential_store",
-                                   "tests/settings/settings_test_api_key_store", "tests/agent/agent_test_chat_client",
-                                   "tests/agent/agent_test_model_query", "tests/agent/agent_test_model_check"};
+                                   "tests/settings/settings_test_api_key_store", "tests/model/model_test_chat_client",
+                                   "tests/model/model_test_model_query", "tests/model/model_test_model_check"};
 
 TEST(KeySecrecy, NoTestKeyAppearsInWhatTheKeyHandlingTestsPrint) {
     const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");

@@ -1,7 +1,7 @@
 // ctest-labels: unit
 #include <gtest/gtest.h>
 
-#include "agent/loopback_address.h"
+#include "model/loopback_address.h"
 
 namespace tenvik {
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "agent/calibration.h"
-#include "agent/model_check.h"
+#include "model/calibration.h"
+#include "model/model_check.h"
 #include "platform/credential_store.h"
 #include "screen/coordinate_convention.h"
 #include "settings/config.h"
@@ -276,14 +276,14 @@ TEST_F(ModelCheckTest, NoKeyIsSaidBeforeAnythingIsSent) {
 TEST_F(ModelCheckTest, TheProgramExitsWithZeroOnlyWhenEverythingWorks) {
     testing::FakeChatServer good(answers_in(relative_convention(1000)));
     configure(good.base_url());
-    testing::ProgramRun passing({testing::built_program("agent/model_check")}, directory_.path().string());
+    testing::ProgramRun passing({testing::built_program("model/model_check")}, directory_.path().string());
     EXPECT_EQ(passing.wait_for_exit(60), 0) << passing.output() << passing.error_output();
     EXPECT_NE(passing.output().find("检查通过"), std::string::npos) << passing.output();
     EXPECT_EQ(passing.output().find(kFileKey), std::string::npos);
 
     testing::FakeChatServer bad(nonsense_answers());
     configure(bad.base_url());
-    testing::ProgramRun failing({testing::built_program("agent/model_check")}, directory_.path().string());
+    testing::ProgramRun failing({testing::built_program("model/model_check")}, directory_.path().string());
     EXPECT_EQ(failing.wait_for_exit(60), 1) << failing.output();
 }
 

@@ -8,9 +8,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "agent/model_query.h"
-#include "agent/step_reply.h"
 #include "common/paths.h"
+#include "model/model_query.h"
+#include "model/step_reply.h"
 #include "platform/credential_store.h"
 #include "platform/os_name.h"
 #include "platform/process_info.h"

@@ -5,8 +5,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "agent/model_query.h"
 #include "common/json.h"
+#include "model/model_query.h"
 #include "platform/credential_store.h"
 #include "platform/os_name.h"
 #include "support/fake_chat_server.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "agent/reply_decoder.h"
 #include "common/text_form.h"
+#include "model/reply_decoder.h"
 
 namespace tenvik {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "agent/reply_parser.h"
 #include "common/text_form.h"
+#include "model/reply_parser.h"
 #include "support/output_capture.h"
 
 namespace tenvik {

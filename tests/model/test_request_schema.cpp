@@ -4,7 +4,7 @@
 // API description, kept as a fixture and checked by Debian's Python.
 #include <gtest/gtest.h>
 
-#include "agent/chat_client.h"
+#include "model/chat_client.h"
 #include "support/child_process.h"
 #include "support/scoped_directory.h"
 

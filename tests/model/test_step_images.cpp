@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "agent/model_query.h"
 #include "common/base64.h"
+#include "model/model_query.h"
 #include "platform/desktop_automation.h"
 #include "screen/cv_shot_doubao.h"
 #include "screen/frame_cache.h"

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "agent/step_reply.h"
 #include "common/text_form.h"
+#include "model/step_reply.h"
 
 namespace tenvik {
 namespace {
