@@ -66,6 +66,7 @@ public:
         if (!dry()) desktop_automation().hotkey(keys);
     }
     void set_failsafe(bool enabled) override { desktop_automation().set_failsafe(enabled); }
+    void end_of_run() override { desktop_automation().end_of_run(); }
 
 private:
     // Read back rather than taken from the target: the system keeps the
