@@ -2,9 +2,11 @@
 
 #include <X11/Xlib.h>
 
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/x11/x11_display.h"
+#include "support/child_process.h"
 
 namespace tenvik::testing {
 
@@ -27,6 +29,36 @@ void ask_window_to_close(const std::string& window_id) {
         gone.failed();
     }
     XCloseDisplay(display);
+}
+
+std::vector<std::string> windows_titled(const std::string& title) {
+    std::istringstream ids(run_command({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
+    std::vector<std::string> found;
+    for (std::string id; ids >> id;) found.push_back(id);
+    return found;
+}
+
+// Asked of the X server: xdotool's own geometry is off by the frame under a
+// window manager that reparents (Mutter's Xwayland windows).
+WindowArea window_area(const std::string& window_id) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) throw std::runtime_error("cannot open the display");
+    Window window = std::stoul(window_id);
+    WindowArea area;
+    {
+        // A window that has gone tells nothing; Xlib would otherwise end the test.
+        x11::ErrorTrap gone(display);
+        XWindowAttributes attributes{};
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            area.width = attributes.width;
+            area.height = attributes.height;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &area.x, &area.y, &child);
+        }
+        gone.failed();
+    }
+    XCloseDisplay(display);
+    return area;
 }
 
 }  // namespace tenvik::testing

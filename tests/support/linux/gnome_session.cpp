@@ -1,0 +1,125 @@
+#include "support/gnome_session.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/linux/dbus_connection.h"
+#include "support/child_process.h"
+#include "support/wait_until.h"
+
+namespace tenvik::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const dbus::Target kDisplayConfig{"org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                                  "org.gnome.Mutter.DisplayConfig"};
+
+// Starts a program with its output in a log file.
+pid_t start_logged(const std::string& command_line, const std::string& log) {
+    return start_process({"/bin/sh", "-c", "exec " + command_line + " >" + log + " 2>&1"});
+}
+
+}  // namespace
+
+GnomeSession::GnomeSession(int width, int height, double scale) : width_(width), height_(height), scale_(scale) {
+    bool fractional = scale != std::floor(scale);
+    // GSettings from a key file: no dconf daemon; fractional scales need
+    // Mutter's layout in logical pixels.
+    write_file(bus_.directory().path() / "config/glib-2.0/settings/keyfile",
+               std::string(fractional ? "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" : "") +
+                   "[org/gnome/desktop/interface]\nenable-animations=false\n");
+    const std::pair<const char*, std::optional<std::string>> variables[] = {
+        {"GSETTINGS_BACKEND", "keyfile"},
+        {"XDG_SESSION_TYPE", "wayland"},
+        {"XDG_CURRENT_DESKTOP", "GNOME"},
+        {"WAYLAND_DISPLAY", "tenvik-gnome-" + std::to_string(::getpid())},
+        {"DISPLAY", std::nullopt},
+        // GTK's accessibility bridge would look for a bus this session does not have.
+        {"NO_AT_BRIDGE", "1"},
+    };
+    for (const auto& [name, value] : variables) environment_.push_back(std::make_unique<EnvironmentOverride>(name, value));
+    try {
+        std::string runtime = bus_.directory().file("runtime");
+        processes_.push_back(start_logged("pipewire", bus_.directory().file("pipewire.log")));
+        if (!wait_until([&] { return fs::exists(runtime + "/pipewire-0"); }, 10))
+            throw std::runtime_error("PipeWire did not start");
+        processes_.push_back(start_logged("wireplumber", bus_.directory().file("wireplumber.log")));
+        start_mutter();
+        if (scale != 1) apply_scale();
+    } catch (...) {
+        stop_all();
+        throw;
+    }
+}
+
+GnomeSession::~GnomeSession() { stop_all(); }
+
+void GnomeSession::stop_all() {
+    for (auto pid = processes_.rbegin(); pid != processes_.rend(); ++pid) stop_process(*pid);
+    processes_.clear();
+}
+
+std::vector<std::string> GnomeSession::input_window() const {
+    std::ostringstream scale;
+    scale << scale_;
+    return {"/usr/bin/python3", std::string(TENVIK_TEST_SUPPORT_DIR) + "/programs/wayland_input_window.py", scale.str()};
+}
+
+std::string GnomeSession::log() const { return read_file(bus_.directory().file("mutter.log")); }
+
+void GnomeSession::start_mutter() {
+    std::string socket = bus_.directory().file("runtime") + "/" + std::getenv("WAYLAND_DISPLAY");
+    processes_.push_back(start_logged("mutter --headless --wayland --wayland-display " +
+                                          std::string(std::getenv("WAYLAND_DISPLAY")) + " --virtual-monitor " +
+                                          std::to_string(width_) + "x" + std::to_string(height_),
+                                      bus_.directory().file("mutter.log")));
+    if (!wait_until([&] { return fs::exists(socket) && bus_.name_has_owner("org.gnome.Mutter.ScreenCast"); }, 20))
+        throw std::runtime_error("Mutter did not start: " + log());
+    // Mutter picks a free X display for its Xwayland and says which.
+    static const std::regex announced("Using public X11 display (:[0-9]+)");
+    std::smatch found;
+    if (!wait_until([&] {
+            std::string text = log();
+            if (!std::regex_search(text, found, announced)) return false;
+            x_display_ = found[1];
+            return true;
+        }, 20))
+        throw std::runtime_error("Mutter started no Xwayland: " + log());
+    // Its clients need the authority file Mutter made beside its socket.
+    std::string authority;
+    for (const auto& entry : fs::directory_iterator(bus_.directory().file("runtime"))) {
+        if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth.")) authority = entry.path().string();
+    }
+    if (authority.empty()) throw std::runtime_error("Mutter made no Xwayland authority file: " + log());
+    environment_.push_back(std::make_unique<EnvironmentOverride>("XAUTHORITY", authority));
+    if (!wait_until([&] {
+            Display* display = XOpenDisplay(x_display_.c_str());
+            if (display) XCloseDisplay(display);
+            return display != nullptr;
+        }, 20))
+        throw std::runtime_error("Xwayland on " + x_display_ + " does not answer: " + log());
+    environment_.push_back(std::make_unique<EnvironmentOverride>("DISPLAY", x_display_));
+}
+
+void GnomeSession::apply_scale() {
+    dbus::Connection bus;
+    dbus::Variant state = bus.call(kDisplayConfig, "GetCurrentState", nullptr);
+    unsigned serial = g_variant_get_uint32(state.child(0).get());
+    dbus::Variant monitor = state.child(1).child(0);
+    std::string connector = monitor.child(0).child(0).string();
+    std::string mode = monitor.child(1).child(0).child(0).string();
+    GVariant* logical = g_variant_new_parsed("[(0, 0, %d, uint32 0, true, [(%s, %s, @a{sv} {})])]", scale_,
+                                             connector.c_str(), mode.c_str());
+    bus.call(kDisplayConfig, "ApplyMonitorsConfig",
+             g_variant_new("(uu@a(iiduba(ssa{sv}))@a{sv})", serial, 1u, logical, g_variant_new_parsed("@a{sv} {}")));
+}
+
+}  // namespace tenvik::testing
