@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -37,7 +38,16 @@ const char* const kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "te
 const char* const kClosedText =
     "GNOME结束了Tenvik的远程桌面会话（可能是在顶栏点了“停止共享”，或桌面重新启动了）：本次运行不能再截屏和操作，请重新开始运行";
 
+const char* const kStartPipeWire =
+    "请确认PipeWire和WirePlumber正在运行（systemctl --user start pipewire wireplumber；没有安装就安装pipewire和wireplumber后重新登录），然后重新开始运行";
+
 std::runtime_error refused(const dbus::CallError& e) {
+    std::string text = e.what();
+    std::string lowered = text;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lowered.find("pipewire") != std::string::npos) {
+        return std::runtime_error("GNOME无法开启屏幕录制，它连不上PipeWire（" + text + "）：" + kStartPipeWire);
+    }
     if (e.service_missing()) {
         return std::runtime_error(std::string("GNOME的远程桌面接口不可用（") + e.what() +
                                   "）：请在GNOME桌面会话里直接启动Tenvik（不要通过SSH、sudo或容器），必要时注销后重新登录");
@@ -148,8 +158,7 @@ void MutterSession::start() {
             return std::all_of(nodes->ids.begin(), nodes->ids.end(), [](const auto& id) { return id.has_value(); });
         });
         if (!all) {
-            throw std::runtime_error("GNOME在5秒内没有开启屏幕录制流：请确认PipeWire和WirePlumber正在运行"
-                                     "（systemctl --user status pipewire wireplumber），然后重新开始运行");
+            throw std::runtime_error(std::string("GNOME在5秒内没有开启屏幕录制流：") + kStartPipeWire);
         }
     }
     for (std::size_t i = 0; i < monitors_.size(); ++i) {
@@ -188,9 +197,8 @@ void MutterSession::check_running() const {
     if (closed_) throw std::runtime_error(kClosedText);
     for (const RecordedMonitor& monitor : monitors_) {
         if (std::optional<std::string> failure = monitor.video->failure()) {
-            throw std::runtime_error("GNOME的屏幕录制流已停止（" + *failure +
-                                     "）：本次运行不能再截屏，请重新开始运行；如果反复出现，请确认PipeWire正在运行"
-                                     "（systemctl --user status pipewire）");
+            throw std::runtime_error("GNOME的屏幕录制流已停止（" + *failure + "）：本次运行不能再截屏。" +
+                                     kStartPipeWire);
         }
     }
 }
