@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/gnome/mutter_session.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
+#include "support/private_session_bus.h"
 #include "support/wait_until.h"
 
 namespace tenvik {
@@ -193,6 +195,62 @@ TEST_F(GnomeDesktop, ThePointerPositionFollowsOwnMovesAndOthers) {
 
     EXPECT_TRUE(testing::wait_until([&] { return facility_.pointer_position() == ScreenPoint{1000, 700}; }, 5))
         << facility_.pointer_position().x << "," << facility_.pointer_position().y;
+}
+
+// The text stays on the clipboard after the run's end has closed the
+// session that offered it (GNOME keeps a copy of a clipboard whose owner goes).
+TEST_F(GnomeDesktop, TheClipboardKeepsItsTextAfterTheRunsEnd) {
+    start(1);
+    gnome::GnomeClipboard clipboard;
+    clipboard.set_text("留下来的文字");
+    // As in a run: the paste, Enter and the moves take more than this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    facility_.end_of_run();
+    facility_.hotkey({"ctrl", "v"});
+    EXPECT_TRUE(probe_->wait_for("pasted 留下来的文字")) << ::testing::PrintToString(probe_->lines());
+}
+
+// A stream that stops (PipeWire went) fails the run's operations, and a new
+// session without PipeWire cannot start; both say what to do.
+TEST_F(GnomeDesktop, AStreamThatStopsAndAMissingPipeWireSayWhatToDo) {
+    start(1);
+    facility_.screenshot();
+    session_->stop_pipewire();
+    std::string failure;
+    EXPECT_TRUE(testing::wait_until(
+        [&] {
+            try {
+                facility_.screenshot();
+                return false;
+            } catch (const std::runtime_error& e) {
+                failure = e.what();
+                return true;
+            }
+        },
+        10));
+    EXPECT_NE(failure.find("重新开始运行"), std::string::npos) << failure;
+
+    facility_.end_of_run();
+    try {
+        facility_.screenshot();
+        ADD_FAILURE() << "a screen cast started without PipeWire";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("PipeWire"), std::string::npos) << e.what();
+    }
+}
+
+// Outside GNOME (no Mutter on the bus) the facility says where it must run.
+TEST(GnomeDesktopWithoutMutter, TheMissingInterfaceIsNamedWithWhatToDo) {
+    testing::PrivateSessionBus bus;
+    GnomeDesktopAutomation facility;
+    try {
+        facility.screenshot();
+        ADD_FAILURE() << "a screenshot without Mutter";
+    } catch (const std::runtime_error& e) {
+        std::string text = e.what();
+        EXPECT_NE(text.find("GNOME的远程桌面接口不可用"), std::string::npos) << text;
+        EXPECT_NE(text.find("GNOME桌面会话"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

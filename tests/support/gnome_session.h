@@ -32,6 +32,9 @@ public:
     const std::string& x_display() const { return x_display_; }
     // Mutter's own output so far, for failure messages.
     std::string log() const;
+    // Ends PipeWire and WirePlumber, as when they crash: running screen casts
+    // stop and new ones cannot start.
+    void stop_pipewire();
     // The command line of a Wayland-native input window for this desktop (for
     // InputProbe): it reports positions in physical pixels.
     std::vector<std::string> input_window() const;
@@ -47,6 +50,7 @@ private:
     PrivateSessionBus bus_;
     std::vector<std::unique_ptr<EnvironmentOverride>> environment_;
     std::vector<pid_t> processes_;  // in the order started
+    std::vector<pid_t> pipewire_;   // PipeWire and WirePlumber among them
     std::string x_display_;
 };
 

@@ -47,6 +47,9 @@ public:
     void press(const std::string& key) override;
     void hotkey(const std::vector<std::string>& keys) override;
     void set_failsafe(bool enabled) override;
+    // Counted, not recorded: it is no operation on the desktop.
+    void end_of_run() override { ++runs_ended_; }
+    int runs_ended() const { return runs_ended_; }
 
 private:
     void record(const std::string& operation, const std::string& arguments);
@@ -56,6 +59,7 @@ private:
     std::string failing_operation_;
     ScreenPoint pointer_;
     std::optional<std::vector<Monitor>> monitors_;
+    int runs_ended_ = 0;
 };
 
 }  // namespace tenvik::testing

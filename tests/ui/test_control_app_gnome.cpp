@@ -39,6 +39,13 @@ struct Spot {
 const Spot kTaskBox{260, 185};
 const Spot kStartButton{135, 285};
 const Spot kSaveButton{144, 373};
+const Spot kLeftEdge{6, 200};
+
+int count(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+    return found;
+}
 
 class ControlAppOnGnome : public ::testing::Test {
 protected:
@@ -119,10 +126,15 @@ TEST_F(ControlAppOnGnome, ATaskTypedIntoTheWindowRunsAndTheWindowDodgesItsTarget
         << before.x << "," << before.y << " -> " << after.x << "," << after.y;
 
     std::string log;
-    ASSERT_TRUE(wait_until([&] { return (log = saved_log()).find("运行结束：任务已完成") != std::string::npos; }, 30))
-        << log;
-    EXPECT_NE(log.find("这个桌面（GNOME（Wayland））不能让窗口不被截图"), std::string::npos) << log;
-    EXPECT_NE(log.find("这个桌面没有全局快捷键接口"), std::string::npos) << log;
+    ASSERT_TRUE(wait_until([&] { return count(log = saved_log(), "运行结束：任务已完成") == 1; }, 30)) << log;
+    // A second run of the same task: the missing stop key was said once, at the first.
+    // The log console, last clicked, may lie over the dodged window: its
+    // visible left edge brings it up first.
+    click(window_, kLeftEdge);
+    click(window_, kStartButton);
+    ASSERT_TRUE(wait_until([&] { return count(log = saved_log(), "运行结束：任务已完成") == 2; }, 60)) << log;
+    EXPECT_EQ(count(log, "这个桌面没有全局快捷键接口"), 1) << log;
+    EXPECT_EQ(count(log, "这个桌面（GNOME（Wayland））不能让窗口不被截图"), 1) << log;
     EXPECT_NE(log.find("快速移动到"), std::string::npos) << log;
     EXPECT_EQ(log.find("没有Xwayland"), std::string::npos) << log;
 }

@@ -52,6 +52,7 @@ GnomeSession::GnomeSession(int width, int height, double scale) : width_(width),
         if (!wait_until([&] { return fs::exists(runtime + "/pipewire-0"); }, 10))
             throw std::runtime_error("PipeWire did not start");
         processes_.push_back(start_logged("wireplumber", bus_.directory().file("wireplumber.log")));
+        pipewire_ = processes_;
         start_mutter();
         if (scale != 1) apply_scale();
     } catch (...) {
@@ -71,6 +72,14 @@ std::vector<std::string> GnomeSession::input_window() const {
     std::ostringstream scale;
     scale << scale_;
     return {"/usr/bin/python3", std::string(TENVIK_TEST_SUPPORT_DIR) + "/programs/wayland_input_window.py", scale.str()};
+}
+
+void GnomeSession::stop_pipewire() {
+    for (auto pid = pipewire_.rbegin(); pid != pipewire_.rend(); ++pid) {
+        stop_process(*pid);
+        std::erase(processes_, *pid);
+    }
+    pipewire_.clear();
 }
 
 std::string GnomeSession::log() const { return read_file(bus_.directory().file("mutter.log")); }
