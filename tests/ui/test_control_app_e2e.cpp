@@ -27,6 +27,7 @@
 #include "platform/desktop_automation.h"
 #include "settings/config.h"
 #include "support/child_process.h"
+#include "support/control_window_spots.h"
 #include "support/fake_chat_server.h"
 #include "support/input_probe.h"
 #include "support/keyring_session.h"
@@ -48,24 +49,13 @@ namespace fs = std::filesystem;
 const std::string kTitle = "Tenvik电脑";
 const std::string kLogTitle = "后台日志";
 
-// Where the widgets sit inside the control window, in window pixels: the
-// layout of margins, rows and spacing puts them there.
-struct Spot {
-    int x;
-    int y;
-};
-const Spot kKeyField{210, 95};
-const Spot kTaskBox{260, 185};
-const Spot kStartButton{135, 285};
-const Spot kStartButtonFace{60, 285};
-const Spot kStopButton{385, 285};
+using namespace testing::control_window_spots;
+
 // The inside of the status line, below its border.
 const int kStatusTop = 340;
 const int kStatusBottom = 374;
 const int kStatusLeft = 22;
 const int kStatusRight = 498;
-// The log console's save button, in its window's pixels.
-const Spot kSaveButton{144, 373};
 
 struct Rectangle {
     int x = 0;

@@ -15,6 +15,7 @@
 #include "common/json.h"
 #include "platform/gnome/gnome_desktop_automation.h"
 #include "settings/config.h"
+#include "support/control_window_spots.h"
 #include "support/fake_chat_server.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
@@ -31,14 +32,7 @@ namespace fs = std::filesystem;
 using testing::scripted_step;
 using testing::wait_until;
 
-// Where the widgets sit inside the windows, in window pixels.
-struct Spot {
-    int x;
-    int y;
-};
-const Spot kTaskBox{260, 185};
-const Spot kStartButton{135, 285};
-const Spot kSaveButton{144, 373};
+using namespace testing::control_window_spots;
 const Spot kLeftEdge{6, 200};
 
 int count(const std::string& text, const std::string& part) {
