@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -17,6 +16,9 @@ namespace {
 constexpr int kWheelUnitsPerNotch = 120;
 // Mutter shows a move in the cursor metadata of the next frame.
 constexpr auto kCursorReportWait = std::chrono::milliseconds(500);
+// How long reports that differ from the facility's own last move count as
+// that move's echoes rather than as someone else's hand.
+constexpr auto kEchoWindow = std::chrono::seconds(2);
 
 double distance_to(const ScreenRect& area, double x, double y) {
     double dx = std::max({area.left - x, 0.0, x - (area.left + area.width - 1)});
@@ -86,14 +88,22 @@ RgbImage GnomeDesktopAutomation::screenshot() {
 std::vector<Monitor> GnomeDesktopAutomation::monitors() { return monitors_of(*shared_mutter_session()); }
 
 ScreenPoint GnomeDesktopAutomation::pointer_on(const MutterSession& session) {
+    std::optional<ScreenPoint> reported;
     for (const RecordedMonitor& monitor : session.monitors()) {
         std::optional<pipewire::StreamCursor> cursor = monitor.video->cursor();
         if (cursor && cursor->on_stream) {
-            return {cursor->position.x + monitor.monitor.area.left, cursor->position.y + monitor.monitor.area.top};
+            reported = ScreenPoint{cursor->position.x + monitor.monitor.area.left,
+                                   cursor->position.y + monitor.monitor.area.top};
         }
     }
-    // Hidden, or not reported yet: where the run's own last move put it.
-    return own_pointer_.value_or(ScreenPoint{});
+    if (own_move_) {
+        if (reported == own_move_->target) own_move_->shown = true;
+        if (!own_move_->shown && std::chrono::steady_clock::now() - own_move_->ended < kEchoWindow)
+            return own_move_->target;
+    }
+    // Hidden, or not reported yet: where the facility's own last move put it.
+    if (reported) return *reported;
+    return own_move_ ? own_move_->target : ScreenPoint{};
 }
 
 ScreenPoint GnomeDesktopAutomation::pointer_position() { return pointer_on(*shared_mutter_session()); }
@@ -101,14 +111,17 @@ ScreenPoint GnomeDesktopAutomation::pointer_position() { return pointer_on(*shar
 void GnomeDesktopAutomation::set_failsafe(bool enabled) { failsafe_ = enabled; }
 
 void GnomeDesktopAutomation::end_of_run() {
-    own_pointer_.reset();
+    own_move_.reset();
     end_shared_mutter_session();
 }
 
 std::shared_ptr<MutterSession> GnomeDesktopAutomation::session_to_act() {
     std::shared_ptr<MutterSession> session = shared_mutter_session();
     session->check_running();
-    if (failsafe_) check_failsafe(pointer_on(*session), session->width(), session->height(), own_pointer_);
+    if (failsafe_) {
+        std::optional<ScreenPoint> own = own_move_ ? std::optional(own_move_->target) : std::nullopt;
+        check_failsafe(pointer_on(*session), session->width(), session->height(), own);
+    }
     return session;
 }
 
@@ -121,17 +134,14 @@ void GnomeDesktopAutomation::move_to(double x, double y, double duration_seconds
         const RecordedMonitor& on = session->monitors()[step.monitor];
         session->move_pointer(on, {step.pixel.x - on.monitor.area.left, step.pixel.y - on.monitor.area.top});
     });
-    own_pointer_ = target.pixel;
-    // Read back as X11 reads it back: the metadata shows the move before
-    // anyone asks where the pointer is.
+    // Usually the metadata shows the move at once: then the pointer read back
+    // afterwards is what the system says, as on X11.
     const RecordedMonitor& on = session->monitors()[target.monitor];
     ScreenPoint expected{target.pixel.x - on.monitor.area.left, target.pixel.y - on.monitor.area.top};
-    on.video->wait_for_cursor(
-        [&](const pipewire::StreamCursor& cursor) {
-            return cursor.on_stream && std::abs(cursor.position.x - expected.x) <= 1 &&
-                   std::abs(cursor.position.y - expected.y) <= 1;
-        },
+    bool shown = on.video->wait_for_cursor(
+        [&](const pipewire::StreamCursor& cursor) { return cursor.on_stream && cursor.position == expected; },
         kCursorReportWait);
+    own_move_ = OwnMove{target.pixel, std::chrono::steady_clock::now(), shown};
 }
 
 void GnomeDesktopAutomation::click() { session_to_act()->send(clicks(evdev::kLeftButton, 1)); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -52,10 +53,18 @@ private:
     std::shared_ptr<MutterSession> session_to_act();
     ScreenPoint pointer_on(const MutterSession& session);
 
+    // The facility's own last move, until the streams' metadata has shown it:
+    // the metadata reports a move a frame or more later, and on a busy
+    // desktop the reports of its intermediate points may still be on their
+    // way when it ends.
+    struct OwnMove {
+        ScreenPoint target;
+        std::chrono::steady_clock::time_point ended;
+        bool shown = false;
+    };
+
     std::atomic<bool> failsafe_{false};
-    // Where the run's own last move put the pointer, while the streams'
-    // metadata has not shown it elsewhere.
-    std::optional<ScreenPoint> own_pointer_;
+    std::optional<OwnMove> own_move_;
 };
 
 }  // namespace tenvik::gnome

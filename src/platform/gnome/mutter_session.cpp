@@ -28,8 +28,9 @@ constexpr const char* kScreenCastStream = "org.gnome.Mutter.ScreenCast.Stream";
 // Mutter's cursor modes: 2 sends the pointer as metadata beside the picture.
 constexpr unsigned kCursorAsMetadata = 2;
 
-constexpr auto kStreamWait = std::chrono::seconds(5);
-constexpr auto kFirstFrameWait = std::chrono::seconds(5);
+constexpr auto kStreamWait = std::chrono::seconds(10);
+constexpr auto kFirstFrameWait = std::chrono::seconds(10);
+constexpr auto kClipboardCopyWait = std::chrono::seconds(2);
 // After priming, Mutter needs a moment before the next events count.
 constexpr auto kPrimeSettle = std::chrono::milliseconds(200);
 
@@ -85,7 +86,12 @@ MutterSession::MutterSession() {
     prime_input();
 }
 
-MutterSession::~MutterSession() = default;
+MutterSession::~MutterSession() {
+    // GNOME copies the clipboard's text as soon as it is offered; a session
+    // ending right after the offer waits a moment for that copy.
+    std::unique_lock lock(clipboard_mutex_);
+    clipboard_read_.wait_for(lock, kClipboardCopyWait, [&] { return !clipboard_text_ || clipboard_text_read_ || closed_; });
+}
 
 void MutterSession::open_sessions() {
     try {
@@ -158,7 +164,7 @@ void MutterSession::start() {
             return std::all_of(nodes->ids.begin(), nodes->ids.end(), [](const auto& id) { return id.has_value(); });
         });
         if (!all) {
-            throw std::runtime_error(std::string("GNOME在5秒内没有开启屏幕录制流：") + kStartPipeWire);
+            throw std::runtime_error(std::string("GNOME在10秒内没有开启屏幕录制流：") + kStartPipeWire);
         }
     }
     for (std::size_t i = 0; i < monitors_.size(); ++i) {
@@ -240,6 +246,7 @@ void MutterSession::set_clipboard_text(const std::string& text) {
     {
         std::lock_guard lock(clipboard_mutex_);
         clipboard_text_ = text;
+        clipboard_text_read_ = false;
     }
     try {
         bus_.call({kRemoteDesktop, remote_desktop_path_, kRemoteDesktopSession}, "SetSelection", text_types_option());
@@ -276,6 +283,11 @@ void MutterSession::serve_clipboard(const std::string& mime_type, unsigned seria
             for (int open : fds) ::close(open);
         }
         bus_.call(session, "SelectionWriteDone", g_variant_new("(ub)", serial, served ? TRUE : FALSE));
+        if (served) {
+            std::lock_guard lock(clipboard_mutex_);
+            clipboard_text_read_ = clipboard_text_ == text;
+            clipboard_read_.notify_all();
+        }
     } catch (const std::exception& e) {
         // Nobody waits for this on our side: the paste in the other program comes out empty.
         if (!closed_) log_print("剪贴板内容没能交给粘贴它的程序:", e.what());

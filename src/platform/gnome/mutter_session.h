@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,6 +63,8 @@ public:
 
     // Offers the text as the clipboard's content until it is replaced or the
     // session ends; applications ask for it without any window having focus.
+    // GNOME keeps a copy of it when the session ends (it reads the text at
+    // once for that), so that the clipboard keeps it after the run.
     void set_clipboard_text(const std::string& text);
 
 private:
@@ -80,7 +83,9 @@ private:
     std::atomic<bool> closed_{false};
 
     std::mutex clipboard_mutex_;
+    std::condition_variable clipboard_read_;
     std::optional<std::string> clipboard_text_;  // guarded by clipboard_mutex_
+    bool clipboard_text_read_ = false;           // guarded by clipboard_mutex_
 
     // Last, so that it goes first: its signal thread, which runs the handlers
     // above, ends before anything they touch.
