@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -49,20 +50,21 @@ long count_starting(const std::vector<std::string>& lines, const std::string& pr
 
 class ConsoleEntryOnGnome : public ::testing::Test {
 protected:
-    void start_desktop(double scale) {
-        desktop_ = std::make_unique<testing::GnomeSession>(1920, 1080, scale);
+    void start_desktop(double scale, std::optional<testing::GnomeSession::Size> monitor_on_the_left = std::nullopt) {
+        desktop_ = std::make_unique<testing::GnomeSession>(1920, 1080, scale, monitor_on_the_left);
         probe_ = std::make_unique<testing::InputProbe>(desktop_->input_window());
     }
 
     // Runs the console entry on the task against a model answering with the
     // script, screenshots unshrunk so that their pixels can be checked.
-    std::unique_ptr<testing::ProgramRun> run(const Json& script) {
+    std::unique_ptr<testing::ProgramRun> run(const Json& script, const std::function<void(Json&)>& adjust = {}) {
         server_ = std::make_unique<testing::FakeChatServer>(script);
         Json config = DEFAULT_CONFIG;
         config["api_config"]["api_key"] = "sk-tenvik-gnome-test";
         config["api_config"]["base_url"] = server_->base_url();
         config["mouse_config"]["move_duration"] = 0.05;
         config["screenshot_config"]["max_png"] = 4000;
+        if (adjust) adjust(config);
         testing::write_file(work_.file("config.json"), config.dump(4));
         testing::write_file(work_.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
         auto program = std::make_unique<testing::ProgramRun>(
@@ -166,6 +168,21 @@ TEST_F(ConsoleEntryOnGnome, APointerMovedByAnotherSessionPausesTheRun) {
     EXPECT_NE(program->error_output().find("标准输入不是终端"), std::string::npos) << program->error_output();
     EXPECT_TRUE(probe_->wait_for(line("press", 1, 960, 540)));
     EXPECT_FALSE(probe_->wait_for(line("press", 1, 1500, 900), 1)) << ::testing::PrintToString(probe_->lines());
+}
+
+// Monitors are numbered as on X11, from the left: with a second monitor left
+// of the primary one, number 2 is the primary, and the model sees and acts
+// on it alone.
+TEST_F(ConsoleEntryOnGnome, AChosenMonitorIsTheScreenTheModelSeesAndActsOn) {
+    start_desktop(1, testing::GnomeSession::Size{1280, 1024});
+    auto program = run(Json::array({scripted_step("点击", "False", at(1235, 677)),
+                                    scripted_step("任务已完成", "True", Json::array({0, 0}))}),
+                       [](Json& config) { config["screenshot_config"]["monitor"] = 2; });
+    ASSERT_EQ(program->wait_for_exit(120), 0) << program->output() << program->error_output();
+    EXPECT_EQ(count_lines(program->output_lines(), "本次运行截取并操作的显示器: 1920x1080，位于 (1280, 0)"), 1)
+        << program->output();
+    EXPECT_TRUE(probe_->wait_for(line("press", 1, 1235, 677))) << ::testing::PrintToString(probe_->lines());
+    expect_window_in_first_screenshot();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <cmath>
 #include <string>
@@ -51,8 +52,8 @@ std::string press_line(int button, int x, int y) {
 
 class GnomeDesktop : public ::testing::Test {
 protected:
-    void start(double scale) {
-        session_ = std::make_unique<testing::GnomeSession>(1920, 1080, scale);
+    void start(double scale, std::optional<testing::GnomeSession::Size> monitor_on_the_left = std::nullopt) {
+        session_ = std::make_unique<testing::GnomeSession>(1920, 1080, scale, monitor_on_the_left);
         probe_ = std::make_unique<testing::InputProbe>(session_->input_window());
     }
 
@@ -202,9 +203,8 @@ TEST_F(GnomeDesktop, ThePointerPositionFollowsOwnMovesAndOthers) {
 TEST_F(GnomeDesktop, TheClipboardKeepsItsTextAfterTheRunsEnd) {
     start(1);
     gnome::GnomeClipboard clipboard;
+    // Even at once: the end waits until GNOME has its copy.
     clipboard.set_text("留下来的文字");
-    // As in a run: the paste, Enter and the moves take more than this.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     facility_.end_of_run();
     facility_.hotkey({"ctrl", "v"});
     EXPECT_TRUE(probe_->wait_for("pasted 留下来的文字")) << ::testing::PrintToString(probe_->lines());
@@ -251,6 +251,33 @@ TEST(GnomeDesktopWithoutMutter, TheMissingInterfaceIsNamedWithWhatToDo) {
         EXPECT_NE(text.find("GNOME的远程桌面接口不可用"), std::string::npos) << text;
         EXPECT_NE(text.find("GNOME桌面会话"), std::string::npos) << text;
     }
+}
+
+// A second monitor left of the primary one: both are on one grid whose
+// top left corner is (0, 0), as on X11, and the screenshot, the clicks and
+// the pointer position all agree on it.
+TEST_F(GnomeDesktop, TwoMonitorsShareOneGrid) {
+    start(1, testing::GnomeSession::Size{1280, 1024});
+    std::vector<Monitor> monitors = facility_.monitors();
+    std::sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) { return a.area.left < b.area.left; });
+    EXPECT_EQ(monitors, (std::vector<Monitor>{{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, true}}));
+
+    RgbImage shot = facility_.screenshot();
+    ASSERT_EQ(shot.width, 3200);
+    ASSERT_EQ(shot.height, 1080);
+    EXPECT_EQ(text(pixel(shot, 1280 + 511, 257)), text(window_colour(511, 257)));
+    EXPECT_EQ(text(pixel(shot, 1280, 0)), text(window_colour(0, 0)));
+    // Below the shorter monitor lies no monitor at all.
+    EXPECT_EQ(text(pixel(shot, 100, 1050)), text({0, 0, 0}));
+
+    EXPECT_EQ(click_at(1280 + 960, 540), press_line(1, 960, 540));
+    for (ScreenPoint point : {ScreenPoint{100, 100}, ScreenPoint{2000, 300}, ScreenPoint{1279, 1023}}) {
+        facility_.move_to(point.x, point.y, 0.05);
+        EXPECT_EQ(facility_.pointer_position(), point) << point.x << "," << point.y;
+    }
+    // A point beside the shorter monitor goes to its nearest pixel.
+    facility_.move_to(100, 1070, 0);
+    EXPECT_EQ(facility_.pointer_position(), (ScreenPoint{100, 1023}));
 }
 
 }  // namespace

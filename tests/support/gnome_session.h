@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,21 @@
 namespace tenvik::testing {
 
 // A headless GNOME desktop of its own while it lives: a private session bus,
-// PipeWire and WirePlumber, and Mutter (`mutter --headless`) with one virtual
-// monitor, at the given scale, and its Xwayland. The test process's
+// PipeWire and WirePlumber, and Mutter (`mutter --headless`) with a virtual
+// primary monitor at the given scale, optionally a second one (scale 1) left
+// of it, and its Xwayland. The test process's
 // environment points at it: WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland,
 // XDG_CURRENT_DESKTOP=GNOME, DISPLAY (the Xwayland) and what
 // PrivateSessionBus sets; the previous values come back at the end.
 class GnomeSession {
 public:
+    struct Size {
+        int width;
+        int height;
+    };
     // Scales other than whole numbers turn on Mutter's fractional scaling.
-    explicit GnomeSession(int width = 1920, int height = 1080, double scale = 1);
+    explicit GnomeSession(int width = 1920, int height = 1080, double scale = 1,
+                          std::optional<Size> monitor_on_the_left = std::nullopt);
     ~GnomeSession();
     GnomeSession(const GnomeSession&) = delete;
     GnomeSession& operator=(const GnomeSession&) = delete;
@@ -35,18 +42,20 @@ public:
     // Ends PipeWire and WirePlumber, as when they crash: running screen casts
     // stop and new ones cannot start.
     void stop_pipewire();
-    // The command line of a Wayland-native input window for this desktop (for
-    // InputProbe): it reports positions in physical pixels.
+    // The command line of a Wayland-native input window covering the primary
+    // monitor (for InputProbe): it reports positions in that monitor's
+    // physical pixels.
     std::vector<std::string> input_window() const;
 
 private:
     void start_mutter();
-    void apply_scale();
+    void apply_layout();
     void stop_all();
 
     int width_;
     int height_;
     double scale_;
+    std::optional<Size> left_;
     PrivateSessionBus bus_;
     std::vector<std::unique_ptr<EnvironmentOverride>> environment_;
     std::vector<pid_t> processes_;  // in the order started

@@ -29,7 +29,8 @@ pid_t start_logged(const std::string& command_line, const std::string& log) {
 
 }  // namespace
 
-GnomeSession::GnomeSession(int width, int height, double scale) : width_(width), height_(height), scale_(scale) {
+GnomeSession::GnomeSession(int width, int height, double scale, std::optional<Size> monitor_on_the_left)
+    : width_(width), height_(height), scale_(scale), left_(monitor_on_the_left) {
     bool fractional = scale != std::floor(scale);
     // GSettings from a key file: no dconf daemon; fractional scales need
     // Mutter's layout in logical pixels.
@@ -54,7 +55,7 @@ GnomeSession::GnomeSession(int width, int height, double scale) : width_(width),
         processes_.push_back(start_logged("wireplumber", bus_.directory().file("wireplumber.log")));
         pipewire_ = processes_;
         start_mutter();
-        if (scale != 1) apply_scale();
+        if (scale != 1 || left_) apply_layout();
     } catch (...) {
         stop_all();
         throw;
@@ -71,7 +72,10 @@ void GnomeSession::stop_all() {
 std::vector<std::string> GnomeSession::input_window() const {
     std::ostringstream scale;
     scale << scale_;
-    return {"/usr/bin/python3", std::string(TENVIK_TEST_SUPPORT_DIR) + "/programs/wayland_input_window.py", scale.str()};
+    // The primary monitor's top left corner, in logical pixels.
+    std::string left = std::to_string(left_ ? left_->width : 0);
+    return {"/usr/bin/python3", std::string(TENVIK_TEST_SUPPORT_DIR) + "/programs/wayland_input_window.py", scale.str(),
+            left, "0"};
 }
 
 void GnomeSession::stop_pipewire() {
@@ -86,9 +90,12 @@ std::string GnomeSession::log() const { return read_file(bus_.directory().file("
 
 void GnomeSession::start_mutter() {
     std::string socket = bus_.directory().file("runtime") + "/" + std::getenv("WAYLAND_DISPLAY");
+    auto monitor = [](int width, int height) {
+        return " --virtual-monitor " + std::to_string(width) + "x" + std::to_string(height);
+    };
     processes_.push_back(start_logged("mutter --headless --wayland --wayland-display " +
-                                          std::string(std::getenv("WAYLAND_DISPLAY")) + " --virtual-monitor " +
-                                          std::to_string(width_) + "x" + std::to_string(height_),
+                                          std::string(std::getenv("WAYLAND_DISPLAY")) + monitor(width_, height_) +
+                                          (left_ ? monitor(left_->width, left_->height) : ""),
                                       bus_.directory().file("mutter.log")));
     if (!wait_until([&] { return fs::exists(socket) && bus_.name_has_owner("org.gnome.Mutter.ScreenCast"); }, 20))
         throw std::runtime_error("Mutter did not start: " + log());
@@ -118,17 +125,26 @@ void GnomeSession::start_mutter() {
     environment_.push_back(std::make_unique<EnvironmentOverride>("DISPLAY", x_display_));
 }
 
-void GnomeSession::apply_scale() {
+// The primary monitor (Mutter's first) at its scale, the second one left of it.
+void GnomeSession::apply_layout() {
     dbus::Connection bus;
     dbus::Variant state = bus.call(kDisplayConfig, "GetCurrentState", nullptr);
     unsigned serial = g_variant_get_uint32(state.child(0).get());
-    dbus::Variant monitor = state.child(1).child(0);
-    std::string connector = monitor.child(0).child(0).string();
-    std::string mode = monitor.child(1).child(0).child(0).string();
-    GVariant* logical = g_variant_new_parsed("[(0, 0, %d, uint32 0, true, [(%s, %s, @a{sv} {})])]", scale_,
-                                             connector.c_str(), mode.c_str());
+    auto connector_and_mode = [&](std::size_t index) {
+        dbus::Variant monitor = state.child(1).child(index);
+        return std::pair{monitor.child(0).child(0).string(), monitor.child(1).child(0).child(0).string()};
+    };
+    GVariantBuilder logical;
+    g_variant_builder_init(&logical, G_VARIANT_TYPE("a(iiduba(ssa{sv}))"));
+    auto add = [&](std::size_t index, int x, double scale, bool primary) {
+        auto [connector, mode] = connector_and_mode(index);
+        g_variant_builder_add_value(&logical, g_variant_new_parsed("(%i, 0, %d, uint32 0, %b, [(%s, %s, @a{sv} {})])", x,
+                                                                   scale, primary, connector.c_str(), mode.c_str()));
+    };
+    add(0, left_ ? left_->width : 0, scale_, true);
+    if (left_) add(1, 0, 1, false);
     bus.call(kDisplayConfig, "ApplyMonitorsConfig",
-             g_variant_new("(uu@a(iiduba(ssa{sv}))@a{sv})", serial, 1u, logical, g_variant_new_parsed("@a{sv} {}")));
+             g_variant_new("(uua(iiduba(ssa{sv}))@a{sv})", serial, 1u, &logical, g_variant_new_parsed("@a{sv} {}")));
 }
 
 }  // namespace tenvik::testing

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""A Wayland-native test window (GTK 3) covering the screen, for the GNOME tests.
+"""A Wayland-native test window (GTK 3) covering a monitor, for the GNOME tests.
 
-It prints what it receives, one line each, in the words of the X11 input
-probe (tests/support/programs/input_probe_x11.cpp), with positions in the
-screen's physical pixels (the window's own logical ones times the scale
-given as the first argument): "ready", "press <button> <x> <y>",
+Arguments: the monitor's scale, and a logical point of the monitor to cover
+(default 0 0). It prints what it receives, one line each, in the words of
+the X11 input probe (tests/support/programs/input_probe_x11.cpp), with
+positions in the monitor's physical pixels (the window's own logical ones
+times the scale): "ready", "press <button> <x> <y>",
 "double <button> <x> <y>" (GTK saw a double click), "release <button> <x> <y>",
 "wheel up" / "wheel down", "key <keyval name> <modifier mask>",
 "keyup <keyval name>", "pasted <text>" (ctrl+v, read from the clipboard as an
@@ -25,6 +26,7 @@ import cairo  # noqa: E402
 
 Gdk.set_allowed_backends("wayland")
 SCALE = float(sys.argv[1]) if len(sys.argv) > 1 else 1.0
+ON_POINT = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) > 3 else (0, 0)
 MODIFIERS = 0xFF  # Shift, Lock, Control, Mod1 ... Mod5, as X11 numbers them
 
 
@@ -71,7 +73,10 @@ class InputWindow(Gtk.Window):
         self.connect("key-press-event", self.key_pressed)
         self.connect("key-release-event", self.key_released)
         self.connect("destroy", Gtk.main_quit)
-        self.fullscreen()
+        display = Gdk.Display.get_default()
+        wanted = display.get_monitor_at_point(*ON_POINT)
+        number = next(n for n in range(display.get_n_monitors()) if display.get_monitor(n) == wanted)
+        self.fullscreen_on_monitor(self.get_screen(), number)
 
     def draw(self, area, context):
         width, height = area.get_allocated_width(), area.get_allocated_height()
