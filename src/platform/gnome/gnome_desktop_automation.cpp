@@ -89,12 +89,9 @@ std::vector<Monitor> GnomeDesktopAutomation::monitors() { return monitors_of(*sh
 
 ScreenPoint GnomeDesktopAutomation::pointer_on(const MutterSession& session) {
     std::optional<ScreenPoint> reported;
-    for (const RecordedMonitor& monitor : session.monitors()) {
-        std::optional<pipewire::StreamCursor> cursor = monitor.video->cursor();
-        if (cursor && cursor->on_stream) {
-            reported = ScreenPoint{cursor->position.x + monitor.monitor.area.left,
-                                   cursor->position.y + monitor.monitor.area.top};
-        }
+    if (std::optional<MutterSession::ReportedPointer> pointer = session.reported_pointer()) {
+        const ScreenRect& area = pointer->monitor->monitor.area;
+        reported = ScreenPoint{pointer->on_stream.x + area.left, pointer->on_stream.y + area.top};
     }
     if (own_move_) {
         if (reported == own_move_->target) own_move_->shown = true;

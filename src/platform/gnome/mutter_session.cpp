@@ -184,19 +184,34 @@ void MutterSession::start() {
 }
 
 // The first events of a new session's virtual devices are lost: one motion
-// to where the pointer already is and a tap of Shift make both devices.
+// to where the pointer already is and a tap of Shift make both devices
+// (where no stream shows the pointer, the motion goes to the primary
+// monitor's centre).
 void MutterSession::prime_input() {
-    const RecordedMonitor* on = &monitors_.front();
-    ScreenPoint at{on->monitor.area.width / 2, on->monitor.area.height / 2};
-    for (const RecordedMonitor& monitor : monitors_) {
-        if (std::optional<pipewire::StreamCursor> cursor = monitor.video->cursor(); cursor && cursor->on_stream) {
-            on = &monitor;
-            at = cursor->position;
+    if (std::optional<ReportedPointer> pointer = reported_pointer()) {
+        move_pointer(*pointer->monitor, pointer->on_stream);
+    } else {
+        const RecordedMonitor* primary = &monitors_.front();
+        for (const RecordedMonitor& monitor : monitors_) {
+            if (monitor.monitor.primary) primary = &monitor;
         }
+        move_pointer(*primary, {primary->monitor.area.width / 2, primary->monitor.area.height / 2});
     }
-    move_pointer(*on, at);
     send({{InputEvent::Kind::key, evdev::kLeftShift, true}, {InputEvent::Kind::key, evdev::kLeftShift, false}});
     std::this_thread::sleep_for(kPrimeSettle);
+}
+
+std::optional<MutterSession::ReportedPointer> MutterSession::reported_pointer() const {
+    std::optional<ReportedPointer> newest;
+    std::uint64_t arrival = 0;
+    for (const RecordedMonitor& monitor : monitors_) {
+        std::optional<pipewire::StreamCursor> cursor = monitor.video->cursor();
+        if (cursor && cursor->on_stream && cursor->arrival > arrival) {
+            arrival = cursor->arrival;
+            newest = ReportedPointer{&monitor, cursor->position};
+        }
+    }
+    return newest;
 }
 
 void MutterSession::check_running() const {

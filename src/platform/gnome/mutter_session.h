@@ -48,6 +48,16 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // Where the newest cursor metadata of the streams puts the pointer: its
+    // monitor and the pixel of that monitor's stream. A stream the pointer
+    // left may not hear of it, so the newest report counts. nullopt while no
+    // stream shows the pointer (hidden, or not reported yet).
+    struct ReportedPointer {
+        const RecordedMonitor* monitor;
+        ScreenPoint on_stream;
+    };
+    std::optional<ReportedPointer> reported_pointer() const;
+
     // Throws when GNOME or PipeWire ended the session or a stream (the user
     // may have pressed "stop sharing"), saying what to do.
     void check_running() const;

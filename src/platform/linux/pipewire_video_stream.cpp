@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -118,7 +119,8 @@ struct VideoStream::Impl {
         if (!meta) return;
         // Mutter writes id 0 while the pointer is off this stream (on another
         // monitor) or hidden, and 1 with the position otherwise.
-        StreamCursor report{meta->id != 0, {meta->position.x, meta->position.y}};
+        static std::atomic<std::uint64_t> arrivals{0};
+        StreamCursor report{meta->id != 0, {meta->position.x, meta->position.y}, ++arrivals};
         std::lock_guard lock(mutex);
         cursor = report;
         changed.notify_all();

@@ -12,10 +12,14 @@
 namespace tenvik::pipewire {
 
 // What a stream's cursor metadata last said: whether the pointer is on the
-// stream, and where, in the stream's pixels.
+// stream, and where, in the stream's pixels. Reports of all streams of the
+// process are numbered in the order they arrived, so that the newest of
+// several streams' reports can be told (a stream the pointer left may not
+// hear of it).
 struct StreamCursor {
     bool on_stream = false;
     ScreenPoint position;
+    std::uint64_t arrival = 0;
 };
 
 // A screen-cast video stream of a PipeWire node, read on a thread of its own
