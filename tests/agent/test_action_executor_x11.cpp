@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <opencv2/imgcodecs.hpp>
 
@@ -155,12 +156,77 @@ TEST_F(RealInputTest, ChordPressesInOrderAndReleasesInReverse) {
     EXPECT_EQ(Lines(lines.begin() + 3, lines.end()), Lines({"keyup A", "keyup Shift_L", "keyup Control_L"}));
 }
 
-TEST_F(RealInputTest, CapitalLetterIsTypedWithShift) {
+// "Ctrl C" from a model that capitalises is Ctrl+C, not the browsers'
+// Ctrl+Shift+C; a character that is shifted on its key keeps its Shift.
+TEST_F(RealInputTest, ALetterNamesItsKeyAndShiftComesOnlyWhereNamedOrTyped) {
+    act(kTarget, "hotkey", "Ctrl C");
+    act(kTarget, "hotkey", "CTRL SHIFT A");
     desktop_automation().press("A");
     desktop_automation().press("7");
-    ASSERT_TRUE(probe_->wait_for("keyup 7"));
-    EXPECT_EQ(count("key A " + std::to_string(kShiftMask)), 1);
-    EXPECT_EQ(count("key 7 0"), 1);
+    desktop_automation().press("!");
+    ASSERT_TRUE(probe_->wait_for("keyup Shift_L"));
+    ASSERT_TRUE(probe_->wait_for("keyup exclam"));
+    const std::string ctrl = std::to_string(kControlMask);
+    const std::string ctrl_shift = std::to_string(kControlMask | kShiftMask);
+    EXPECT_EQ(probe_->lines(),
+              Lines({"key Control_L 0", "key c " + ctrl, "keyup c", "keyup Control_L",
+                     "key Control_L 0", "key Shift_L " + ctrl, "key A " + ctrl_shift, "keyup A", "keyup Shift_L",
+                     "keyup Control_L",
+                     "key a 0", "keyup a",
+                     "key 7 0", "keyup 7",
+                     "key Shift_L 0", "key exclam " + std::to_string(kShiftMask), "keyup exclam", "keyup Shift_L"}));
+}
+
+TEST_F(RealInputTest, KeyNamesJoinedWithPlusOrMinusArePressedAsThoseKeys) {
+    const std::string ctrl = std::to_string(kControlMask);
+    const std::string ctrl_shift = std::to_string(kControlMask | kShiftMask);
+    struct Case {
+        const char* keys;
+        const char* logged;
+        Lines pressed;  // after Control, before its release
+    };
+    const Case cases[] = {
+        {"ctrl+a", "ctrl+a", {"key a " + ctrl, "keyup a"}},
+        {"ctrl-a", "ctrl-a", {"key a " + ctrl, "keyup a"}},
+        {"Ctrl+Shift+T", "Ctrl+Shift+T", {"key Shift_L " + ctrl, "key T " + ctrl_shift, "keyup T", "keyup Shift_L"}},
+        {"ctrl shift+t", "ctrl+shift+t", {"key Shift_L " + ctrl, "key T " + ctrl_shift, "keyup T", "keyup Shift_L"}},
+        // A key whose name is "+" or "-" stays that key, joined or on its own.
+        {"ctrl++", "ctrl++", {"key Shift_L " + ctrl, "key plus " + ctrl_shift, "keyup plus", "keyup Shift_L"}},
+        {"ctrl+-", "ctrl+-", {"key minus " + ctrl, "keyup minus"}},
+        {"ctrl -", "ctrl+-", {"key minus " + ctrl, "keyup minus"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        probe_->clear();
+        ActionResult result = act(kTarget, "hotkey", c.keys);
+        ASSERT_TRUE(probe_->wait_for("keyup Control_L"));
+        Lines expected = {"key Control_L 0"};
+        expected.insert(expected.end(), c.pressed.begin(), c.pressed.end());
+        expected.push_back("keyup Control_L");
+        EXPECT_EQ(probe_->lines(), expected);
+        EXPECT_EQ(result.action_str, std::string("执行热键操作: ") + c.logged + "\n");
+    }
+}
+
+// The step fails naming the key, before the chord is logged as carried out.
+TEST_F(RealInputTest, AChordNamingAnUnknownKeyFailsNamingItAndIsNeitherLoggedNorPressed) {
+    struct Case {
+        const char* keys;
+        const char* named;
+    };
+    for (const Case& c : {Case{"ctrl foo", "foo"}, Case{"ctrl+foo", "foo"}, Case{"ctrl+a+", "ctrl+a+"}}) {
+        SCOPED_TRACE(c.keys);
+        try {
+            act(kTarget, "hotkey", c.keys);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("未知的按键名称: ") + c.named);
+        }
+    }
+    EXPECT_EQ(output_.text().find("执行热键操作"), std::string::npos) << output_.text();
+    desktop_automation().press("x");
+    ASSERT_TRUE(probe_->wait_for("keyup x"));
+    EXPECT_EQ(probe_->lines(), Lines({"key x 0", "keyup x"}));
 }
 
 TEST_F(RealInputTest, UnknownKeyNameFailsWithItsNameAndPressesNothing) {
@@ -186,6 +252,19 @@ TEST_F(RealInputTest, PastedChineseAndEmojiArriveInTheTextField) {
     // A new text replaces the old one for the next paste.
     act(kTarget, "click", "second");
     ASSERT_TRUE(probe_->wait_for("pasted second"));
+}
+
+// The log shows a terminal's control characters as escapes; the window gets
+// exactly the model's text.
+TEST_F(RealInputTest, ControlCharactersArePastedAsTheyAreAndLoggedEscaped) {
+    const std::string text = std::string("a\0b\x01" "c\x1b[31md\x7f\xc2\x9b", 14);
+    ActionResult result = act(kTarget, "click", text);
+    ASSERT_TRUE(probe_->wait_for("enter"));
+    EXPECT_EQ(count("pasted " + text), 1);
+    EXPECT_NE(output_.text().find("已粘贴: a\\x00b\\x01c\\x1b[31md\\x7f\\x9b\n"), std::string::npos)
+        << output_.text();
+    EXPECT_EQ(output_.text().find('\x1b'), std::string::npos);
+    EXPECT_NE(result.action_str.find("已发送: " + text + "\n"), std::string::npos);
 }
 
 TEST_F(RealInputTest, FailsafeStopsAtAUserCornerButNotAtOurOwnReturn) {
