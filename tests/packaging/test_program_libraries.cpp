@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,9 +21,12 @@ namespace fs = std::filesystem;
 // Libraries that came only through OpenCV's image codecs library, which links
 // GIS and scientific-data formats on Debian; a package would make every user
 // install them. And libcurl, opened at the first request, so that starting a
-// program does not load it and the libraries it links.
-const char* const kUnwanted[] = {"gdal",   "hdf5",  "netcdf", "poppler",          "spatialite",
-                                 "openexr", "libilm", "imath", "opencv_imgcodecs", "libcurl"};
+// program does not load it and the libraries it links. And OpenCV itself,
+// linked statically: Debian renames its shared libraries with every release,
+// and its core links LAPACK, BLAS and TBB (with gfortran), which the programs
+// never use.
+const char* const kUnwanted[] = {"gdal",  "hdf5",   "netcdf",  "poppler", "spatialite", "openexr",    "libilm",
+                                 "imath", "libopencv", "libcurl", "lapack",  "blas",       "libgfortran", "libtbb"};
 
 std::string lower_case(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -41,7 +45,20 @@ std::vector<std::string> packaged_programs(const fs::path& source) {
     return programs;
 }
 
-TEST(ProgramLibraries, NoProgramLinksTheImageCodecsLibraryWhatItLinksOrLibcurl) {
+bool is_elf(const fs::path& path) {
+    char magic[4] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+    return std::string(magic, sizeof magic) == "\x7f" "ELF";
+}
+
+// The shared libraries a binary loads, as ldd lists them, in lower case.
+std::string shared_libraries(const fs::path& binary, const testing::TemporaryDirectory& work) {
+    testing::ProgramRun ldd({"/usr/bin/ldd", binary.string()}, work.path().string());
+    EXPECT_EQ(ldd.wait_for_exit(60), 0) << ldd.error_output();
+    return lower_case(ldd.output());
+}
+
+TEST(ProgramLibraries, NoProgramLinksOpenCvTheImageCodecsLibrariesOrLibcurl) {
     const char* source = std::getenv("TENVIK_SOURCE_DIR");
     const char* binary = std::getenv("TENVIK_BINARY_DIR");
     ASSERT_NE(source, nullptr);
@@ -56,14 +73,33 @@ TEST(ProgramLibraries, NoProgramLinksTheImageCodecsLibraryWhatItLinksOrLibcurl) 
             if (fs::is_regular_file(folder.path() / program)) path = folder.path() / program;
         }
         ASSERT_FALSE(path.empty()) << "not built";
-        testing::ProgramRun ldd({"/usr/bin/ldd", path.string()}, work.path().string());
-        ASSERT_EQ(ldd.wait_for_exit(60), 0) << ldd.error_output();
-        const std::string libraries = lower_case(ldd.output());
-        EXPECT_NE(libraries.find("libopencv_core"), std::string::npos) << libraries;
+        const std::string libraries = shared_libraries(path, work);
+        EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;  // ldd did list libraries
         for (const char* unwanted : kUnwanted) {
             EXPECT_EQ(libraries.find(unwanted), std::string::npos) << unwanted << " in:\n" << libraries;
         }
     }
+}
+
+// Tests and benchmarks compare with OpenCV's own image codecs: these come from
+// the programs' static OpenCV too, so that no binary holds two OpenCV cores
+// (the static one and a shared one under a shared codecs library).
+TEST(ProgramLibraries, NoTestOrBenchmarkLoadsASharedOpenCv) {
+    const char* binary = std::getenv("TENVIK_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    testing::TemporaryDirectory work;
+    int checked = 0;
+    for (const char* folder : {"tests", "bench"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(binary) / folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() != "" ||
+                (entry.status().permissions() & fs::perms::owner_exec) == fs::perms::none || !is_elf(entry.path()))
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            EXPECT_EQ(shared_libraries(entry.path(), work).find("libopencv"), std::string::npos);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10) << "too few test programs found";
 }
 
 }  // namespace

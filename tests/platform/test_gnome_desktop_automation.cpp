@@ -158,8 +158,7 @@ TEST_F(GnomeDesktop, EveryKindOfInputAndTheClipboardArrive) {
          true},
         {"chord", [&] { facility_.hotkey({"ctrl", "b"}); },
          {"key Control_L 0", "key b 4", "keyup b", "keyup Control_L"}},
-        {"capital letter", [&] { facility_.press("A"); },
-         {"key Shift_L 0", "key A 1", "keyup A", "keyup Shift_L"}},
+        {"capital letter names its key", [&] { facility_.press("A"); }, {"key a 0", "keyup a"}},
         {"key held down", [&] {
              facility_.key_down("shift");
              facility_.press("1");

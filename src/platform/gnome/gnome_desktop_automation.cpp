@@ -175,11 +175,22 @@ void GnomeDesktopAutomation::key_up(const std::string& key) { shared_mutter_sess
 
 void GnomeDesktopAutomation::press(const std::string& key) { hotkey({key}); }
 
+namespace {
+
+std::vector<evdev::KeyStroke> strokes_of(const std::vector<std::string>& keys) {
+    std::vector<evdev::KeyStroke> strokes;
+    for (const std::string& key : keys) strokes.push_back(evdev::key_stroke_for_name(key));
+    return strokes;
+}
+
+}  // namespace
+
+void GnomeDesktopAutomation::check_keys(const std::vector<std::string>& keys) { strokes_of(keys); }
+
 // Every name is resolved before the first key goes down, so that an unknown
 // name leaves no key held; the keys go down in order and up in reverse.
 void GnomeDesktopAutomation::hotkey(const std::vector<std::string>& keys) {
-    std::vector<evdev::KeyStroke> strokes;
-    for (const std::string& key : keys) strokes.push_back(evdev::key_stroke_for_name(key));
+    std::vector<evdev::KeyStroke> strokes = strokes_of(keys);
     std::vector<InputEvent> events;
     for (const evdev::KeyStroke& stroke : strokes) add_key(events, stroke, true);
     for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke) add_key(events, *stroke, false);

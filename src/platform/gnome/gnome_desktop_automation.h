@@ -44,6 +44,8 @@ public:
     void key_up(const std::string& key) override;
     void press(const std::string& key) override;
     void hotkey(const std::vector<std::string>& keys) override;
+    // Every key has its place on the keyboard: only a name that is no key fails.
+    void check_keys(const std::vector<std::string>& keys) override;
 
     void set_failsafe(bool enabled) override;
     void end_of_run() override;

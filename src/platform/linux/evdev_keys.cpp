@@ -2,47 +2,47 @@
 
 #include <linux/input-event-codes.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "platform/key_names.h"
+#include "platform/us_key_places.h"
 
 namespace tenvik::evdev {
 
 namespace {
 
-constexpr unsigned kLetters[26] = {KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I,
-                                   KEY_J, KEY_K, KEY_L, KEY_M, KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R,
-                                   KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z};
-constexpr unsigned kDigits[10] = {KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9};
 constexpr unsigned kNumpadDigits[10] = {KEY_KP0, KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP4,
                                         KEY_KP5, KEY_KP6, KEY_KP7, KEY_KP8, KEY_KP9};
 constexpr unsigned kFunctionKeys[24] = {KEY_F1,  KEY_F2,  KEY_F3,  KEY_F4,  KEY_F5,  KEY_F6,  KEY_F7,  KEY_F8,
                                         KEY_F9,  KEY_F10, KEY_F11, KEY_F12, KEY_F13, KEY_F14, KEY_F15, KEY_F16,
                                         KEY_F17, KEY_F18, KEY_F19, KEY_F20, KEY_F21, KEY_F22, KEY_F23, KEY_F24};
 
-// The other printable characters by their place on a US keyboard: each
-// key's plain character, then its shifted one.
-struct PunctuationKey {
-    char plain;
-    char shifted;
-    unsigned code;
+// The kernel numbers each row of character keys from its first key on:
+// "AC01", the row's first key (a on US keyboards), is KEY_A, and so on.
+struct KeyRow {
+    std::string_view stem;
+    unsigned first;
 };
-constexpr PunctuationKey kPunctuation[] = {
-    {' ', ' ', KEY_SPACE},     {'-', '_', KEY_MINUS},       {'=', '+', KEY_EQUAL},       {'[', '{', KEY_LEFTBRACE},
-    {']', '}', KEY_RIGHTBRACE}, {'\\', '|', KEY_BACKSLASH}, {';', ':', KEY_SEMICOLON},   {'\'', '"', KEY_APOSTROPHE},
-    {'`', '~', KEY_GRAVE},     {',', '<', KEY_COMMA},       {'.', '>', KEY_DOT},         {'/', '?', KEY_SLASH},
-};
-constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+constexpr KeyRow kRows[] = {{"AE", KEY_1}, {"AD", KEY_Q}, {"AC", KEY_A}, {"AB", KEY_Z}};
+constexpr std::pair<std::string_view, unsigned> kNamedPlaces[] = {
+    {"TLDE", KEY_GRAVE}, {"BKSL", KEY_BACKSLASH}, {"SPCE", KEY_SPACE}};
 
+// A character by its US key place (us_key_places.h).
 KeyStroke stroke_of_character(char character) {
-    if (character >= 'a' && character <= 'z') return {kLetters[character - 'a'], false};
-    if (character >= 'A' && character <= 'Z') return {kLetters[character - 'A'], true};
-    if (character >= '0' && character <= '9') return {kDigits[character - '0'], false};
-    if (std::size_t digit = kShiftedDigits.find(character); digit != std::string_view::npos) return {kDigits[digit], true};
-    for (const PunctuationKey& key : kPunctuation) {
-        if (character == key.plain) return {key.code, false};
-        if (character == key.shifted) return {key.code, true};
+    std::optional<UsKeyPlace> place = us_key_place(character);
+    if (place) {
+        std::string_view name = place->xkb_name;
+        for (const auto& [named, code] : kNamedPlaces) {
+            if (name == named) return {code, place->shifted};
+        }
+        for (const KeyRow& row : kRows) {
+            if (name.substr(0, 2) != row.stem) continue;
+            unsigned number = static_cast<unsigned>(std::stoul(std::string(name.substr(2))));
+            return {row.first + number - 1, place->shifted};
+        }
     }
     throw std::invalid_argument(std::string("未知的按键名称: ") + character);
 }

@@ -4,10 +4,11 @@
 
 namespace tenvik::evdev {
 
-// A key as the kernel's input layer numbers it: the physical key of a US
-// keyboard, and whether Shift goes with it ("A" and "!" are shifted). Key
-// codes name places on the keyboard, not characters, so a chord such as
-// ctrl+v means the same key whatever layout the user has chosen.
+// A key as the kernel's input layer numbers it, and whether Shift goes with
+// it ("!" is shifted). A character is its key's place on a US keyboard
+// (us_key_places.h): key codes name places on the keyboard, not characters,
+// so a chord such as ctrl+v presses the same key whatever layout the user
+// has chosen.
 struct KeyStroke {
     unsigned code = 0;
     bool shifted = false;

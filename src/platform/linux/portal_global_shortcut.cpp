@@ -146,7 +146,8 @@ std::string portal_shortcut_trigger(const KeyChord& chord) {
     if (chord.alt) trigger += "ALT+";
     if (chord.shift) trigger += "SHIFT+";
     if (chord.super) trigger += "LOGO+";
-    const char* name = XKeysymToString(x11::keysym_for_key_name(chord.key_name));
+    // The XDG shortcuts' key names are the keysyms' names.
+    const char* name = XKeysymToString(x11::keysym_of_key(chord.key));
     if (!name) throw std::invalid_argument("按键没有通用的名称: " + chord.key_name);
     return trigger + name;
 }
