@@ -103,6 +103,8 @@ TEST_F(ConsoleEntryOnGnome, CarriesOutEveryActionOnAWaylandWindow) {
         scripted_step("点击", "False", at(1235, 677)),
         scripted_step("输入文字", "False", at(480, 270), "click", typed),
         scripted_step("加粗", "False", Json::array({0, 0}), "hotkey", "ctrl b"),
+        // Joined with "+", and a capital that names its key: no Shift comes with it.
+        scripted_step("斜体", "False", Json::array({0, 0}), "hotkey", "Ctrl+I"),
         scripted_step("向下滚动", "False", at(960, 540), "scroll_down"),
         scripted_step("拖拽", "False", Json::array({at(192, 108), at(768, 432)}), "drag"),
         scripted_step("长按", "False", at(1344, 756), "long_press"),
@@ -120,7 +122,7 @@ TEST_F(ConsoleEntryOnGnome, CarriesOutEveryActionOnAWaylandWindow) {
     probe_->wait_for_lines(probe_->lines().size() + 1, 1);  // the double click's release
     const std::vector<std::string>& seen = probe_->lines();
     for (const std::string& wanted : std::vector<std::string>{
-             line("press", 1, 1235, 677), line("press", 1, 480, 270), "pasted " + typed, "enter " + typed, "key b 4",
+             line("press", 1, 1235, 677), line("press", 1, 480, 270), "pasted " + typed, "enter " + typed, "key b 4", "key i 4",
           line("press", 1, 192, 108), line("release", 1, 768, 432), line("press", 1, 1344, 756),
           line("release", 1, 1344, 756), line("press", 3, 576, 324)}) {
         EXPECT_EQ(count_lines(seen, wanted), 1) << wanted << " in " << ::testing::PrintToString(seen);

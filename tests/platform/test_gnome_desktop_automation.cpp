@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/gnome/gnome_clipboard.h"
 #include "platform/gnome/gnome_desktop_automation.h"
@@ -239,6 +240,23 @@ TEST_F(GnomeDesktop, AStreamThatStopsAndAMissingPipeWireSayWhatToDo) {
 }
 
 // Outside GNOME (no Mutter on the bus) the facility says where it must run.
+// Keys are checked without a desktop: every printable character and named
+// key has its place, and a name that is no key is refused by its name, as on
+// X11, so a step fails before it acts.
+TEST(GnomeKeyCheck, OnlyANameThatIsNoKeyIsRefused) {
+    GnomeDesktopAutomation facility;
+    std::vector<std::string> every_character;
+    for (char c = ' '; c <= '~'; ++c) every_character.push_back(std::string(1, c));
+    EXPECT_NO_THROW(facility.check_keys(every_character));
+    EXPECT_NO_THROW(facility.check_keys({"ctrl", "alt", "shift", "win", "enter", "f24", "num9", "pagedown"}));
+    try {
+        facility.check_keys({"ctrl", "nosuchkey"});
+        ADD_FAILURE() << "no failure";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(std::string(error.what()), "未知的按键名称: nosuchkey");
+    }
+}
+
 TEST(GnomeDesktopWithoutMutter, TheMissingInterfaceIsNamedWithWhatToDo) {
     testing::PrivateSessionBus bus;
     GnomeDesktopAutomation facility;
