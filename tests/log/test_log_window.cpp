@@ -303,11 +303,11 @@ void LogWindowTest::screenshot_of_every_log_type() {
     tenvik::log_print("✅ 任务完成");
     QTest::qWait(100);
 
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    const QString path = QString::fromLocal8Bit(binary_dir ? binary_dir : ".") + "/log_console_screenshot.png";
+    const QString path = QString::fromStdString(testing::build_tree_file("log_console_screenshot.png"));
     QVERIFY(window.grab().save(path));
     QVERIFY(QFileInfo(path).size() > 0);
 }
 
 QTEST_MAIN(LogWindowTest)
 #include "test_log_window.moc"
+#include "support/tree_paths.h"

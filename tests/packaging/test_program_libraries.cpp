@@ -11,6 +11,7 @@
 
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -30,8 +31,8 @@ std::string lower_case(std::string text) {
 }
 
 // The programs the packages install, as packaging/programs lists them.
-std::vector<std::string> packaged_programs(const fs::path& source) {
-    std::istringstream list(testing::read_file(source / "packaging/programs"));
+std::vector<std::string> packaged_programs() {
+    std::istringstream list(testing::read_file(testing::source_tree_path("packaging/programs")));
     std::vector<std::string> programs;
     for (std::string line; std::getline(list, line);) {
         std::istringstream fields(line);
@@ -42,17 +43,13 @@ std::vector<std::string> packaged_programs(const fs::path& source) {
 }
 
 TEST(ProgramLibraries, NoProgramLinksTheImageCodecsLibraryWhatItLinksOrLibcurl) {
-    const char* source = std::getenv("TENVIK_SOURCE_DIR");
-    const char* binary = std::getenv("TENVIK_BINARY_DIR");
-    ASSERT_NE(source, nullptr);
-    ASSERT_NE(binary, nullptr);
-    const std::vector<std::string> programs = packaged_programs(source);
+    const std::vector<std::string> programs = packaged_programs();
     ASSERT_FALSE(programs.empty());
     testing::TemporaryDirectory work;
     for (const std::string& program : programs) {
         SCOPED_TRACE(program);
         fs::path path;
-        for (const auto& folder : fs::directory_iterator(fs::path(binary) / "src")) {
+        for (const auto& folder : fs::directory_iterator(testing::build_tree_path("src"))) {
             if (fs::is_regular_file(folder.path() / program)) path = folder.path() / program;
         }
         ASSERT_FALSE(path.empty()) << "not built";

@@ -141,7 +141,7 @@ class TestAIWindow : public QObject {
     void wait_for_end_of_run() { QTRY_VERIFY_WITH_TIMEOUT(!window->is_ai_controlling, 10000); }
 
     void save_screenshot(const QString& name) {
-        QDir folder(qEnvironmentVariable("TENVIK_BINARY_DIR", ".") + "/screenshots");
+        QDir folder(QString::fromStdString(testing::build_tree_file("screenshots")));
         folder.mkpath(".");
         QApplication::processEvents();
         QVERIFY(window->grab().save(folder.filePath(name)));
@@ -419,3 +419,4 @@ private slots:
 
 QTEST_MAIN(TestAIWindow)
 #include "test_ai_window.moc"
+#include "support/tree_paths.h"
