@@ -16,6 +16,7 @@
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
 #include "support/style_rules.h"
+#include "support/tree_paths.h"
 #include "settings/background_key_store.h"
 #include "ui/ai_window.h"
 #include "ui/control_window_styles.h"
@@ -419,4 +420,3 @@ private slots:
 
 QTEST_MAIN(TestAIWindow)
 #include "test_ai_window.moc"
-#include "support/tree_paths.h"
