@@ -65,6 +65,8 @@ public:
     void hotkey(const std::vector<std::string>& keys) override {
         if (!dry()) desktop_automation().hotkey(keys);
     }
+    // Asks only, so a dry run fails where the real one would.
+    void check_keys(const std::vector<std::string>& keys) override { desktop_automation().check_keys(keys); }
     void set_failsafe(bool enabled) override { desktop_automation().set_failsafe(enabled); }
 
 private:
