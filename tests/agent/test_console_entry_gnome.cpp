@@ -26,6 +26,7 @@
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
 #include "support/sent_image.h"
+#include "support/tree_paths.h"
 #include "support/wait_until.h"
 
 namespace tenvik {

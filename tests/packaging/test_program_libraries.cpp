@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -34,8 +34,8 @@ std::string lower_case(std::string text) {
 }
 
 // The programs the packages install, as packaging/programs lists them.
-std::vector<std::string> packaged_programs(const fs::path& source) {
-    std::istringstream list(testing::read_file(source / "packaging/programs"));
+std::vector<std::string> packaged_programs() {
+    std::istringstream list(testing::read_file(testing::source_tree_path("packaging/programs")));
     std::vector<std::string> programs;
     for (std::string line; std::getline(list, line);) {
         std::istringstream fields(line);
@@ -59,17 +59,13 @@ std::string shared_libraries(const fs::path& binary, const testing::TemporaryDir
 }
 
 TEST(ProgramLibraries, NoProgramLinksOpenCvTheImageCodecsLibrariesOrLibcurl) {
-    const char* source = std::getenv("TENVIK_SOURCE_DIR");
-    const char* binary = std::getenv("TENVIK_BINARY_DIR");
-    ASSERT_NE(source, nullptr);
-    ASSERT_NE(binary, nullptr);
-    const std::vector<std::string> programs = packaged_programs(source);
+    const std::vector<std::string> programs = packaged_programs();
     ASSERT_FALSE(programs.empty());
     testing::TemporaryDirectory work;
     for (const std::string& program : programs) {
         SCOPED_TRACE(program);
         fs::path path;
-        for (const auto& folder : fs::directory_iterator(fs::path(binary) / "src")) {
+        for (const auto& folder : fs::directory_iterator(testing::build_tree_path("src"))) {
             if (fs::is_regular_file(folder.path() / program)) path = folder.path() / program;
         }
         ASSERT_FALSE(path.empty()) << "not built";
@@ -85,12 +81,10 @@ TEST(ProgramLibraries, NoProgramLinksOpenCvTheImageCodecsLibrariesOrLibcurl) {
 // the programs' static OpenCV too, so that no binary holds two OpenCV cores
 // (the static one and a shared one under a shared codecs library).
 TEST(ProgramLibraries, NoTestOrBenchmarkLoadsASharedOpenCv) {
-    const char* binary = std::getenv("TENVIK_BINARY_DIR");
-    ASSERT_NE(binary, nullptr);
     testing::TemporaryDirectory work;
     int checked = 0;
     for (const char* folder : {"tests", "bench"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(fs::path(binary) / folder)) {
+        for (const auto& entry : fs::recursive_directory_iterator(testing::build_tree_path(folder))) {
             if (!entry.is_regular_file() || entry.path().extension() != "" ||
                 (entry.status().permissions() & fs::perms::owner_exec) == fs::perms::none || !is_elf(entry.path()))
                 continue;

@@ -22,6 +22,7 @@
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
+#include "support/tree_paths.h"
 #include "support/wait_until.h"
 #include "support/x11_window.h"
 

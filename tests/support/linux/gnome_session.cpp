@@ -11,6 +11,8 @@
 
 #include "platform/linux/dbus_connection.h"
 #include "support/child_process.h"
+#include "support/environment_variable.h"
+#include "support/tree_paths.h"
 #include "support/wait_until.h"
 
 namespace tenvik::testing {
@@ -74,7 +76,7 @@ std::vector<std::string> GnomeSession::input_window() const {
     scale << scale_;
     // The primary monitor's top left corner, in logical pixels.
     std::string left = std::to_string(left_ ? left_->width : 0);
-    return {"/usr/bin/python3", std::string(TENVIK_TEST_SUPPORT_DIR) + "/programs/wayland_input_window.py", scale.str(),
+    return {"/usr/bin/python3", source_tree_file("tests/support/programs/wayland_input_window.py"), scale.str(),
             left, "0"};
 }
 
@@ -89,12 +91,13 @@ void GnomeSession::stop_pipewire() {
 std::string GnomeSession::log() const { return read_file(bus_.directory().file("mutter.log")); }
 
 void GnomeSession::start_mutter() {
-    std::string socket = bus_.directory().file("runtime") + "/" + std::getenv("WAYLAND_DISPLAY");
+    std::string display = environment_variable("WAYLAND_DISPLAY").value();
+    std::string socket = bus_.directory().file("runtime") + "/" + display;
     auto monitor = [](int width, int height) {
         return " --virtual-monitor " + std::to_string(width) + "x" + std::to_string(height);
     };
     processes_.push_back(start_logged("mutter --headless --wayland --wayland-display " +
-                                          std::string(std::getenv("WAYLAND_DISPLAY")) + monitor(width_, height_) +
+                                          display + monitor(width_, height_) +
                                           (left_ ? monitor(left_->width, left_->height) : ""),
                                       bus_.directory().file("mutter.log")));
     if (!wait_until([&] { return fs::exists(socket) && bus_.name_has_owner("org.gnome.Mutter.ScreenCast"); }, 20))

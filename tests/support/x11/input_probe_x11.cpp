@@ -3,22 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "support/input_probe.h"
+#include "support/tree_paths.h"
 
 namespace tenvik::testing {
-
-namespace {
-
-// The probe program (tests/support/programs/input_probe_x11.cpp) on the current DISPLAY.
-std::string x11_probe_program() {
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    return std::string(binary_dir ? binary_dir : ".") + "/tests/input_probe";
-}
-
-}  // namespace
 
 // A window program, its standard output read through a pipe.
 class InputProbe::Window {
@@ -72,7 +62,8 @@ private:
     std::string pending_;
 };
 
-InputProbe::InputProbe() : InputProbe(std::vector<std::string>{x11_probe_program()}) {}
+// The probe program (tests/support/programs/input_probe_x11.cpp) on the current DISPLAY.
+InputProbe::InputProbe() : InputProbe(std::vector<std::string>{build_tree_file("tests/input_probe")}) {}
 
 InputProbe::InputProbe(const std::vector<std::string>& program) : window_(std::make_unique<Window>(program)) {
     if (!wait_for("ready", 30)) throw std::runtime_error("the input probe did not start: " + window_->program());
