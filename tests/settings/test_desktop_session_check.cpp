@@ -6,6 +6,7 @@
 
 #include "settings/config.h"
 #include "settings/desktop_session_check.h"
+#include "support/desktop_sessions.h"
 #include "support/output_capture.h"
 
 namespace tenvik {
@@ -14,9 +15,9 @@ namespace {
 // Only a desktop without backends of its own is refused, naming it and the
 // supported ones, unless the setting allows it.
 TEST(DesktopSessionCheck, AWaylandDesktopWithoutBackendsIsRefusedUnlessTheSettingAllowsIt) {
-    const DesktopSession x11{"X11", false, ""};
-    const DesktopSession gnome{"GNOME（Wayland）", true, ""};
-    const DesktopSession kde{"KDE（Wayland）", true, "Tenvik在Wayland上目前只支持GNOME"};
+    const DesktopSession& x11 = testing::kX11Session;
+    const DesktopSession& gnome = testing::kGnomeWaylandSession;
+    const DesktopSession& kde = testing::kOtherWaylandSession;
     struct Case {
         const char* name;
         const DesktopSession& session;

@@ -1,10 +1,11 @@
 // ctest-labels: unit
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "support/desktop_sessions.h"
+#include "support/environment_variable.h"
 #include "support/output_capture.h"
 #include "support/scoped_environment.h"
 #include "ui/desktop_windows.h"
@@ -15,9 +16,9 @@ namespace {
 // The windows' system and what the log says about them, by desktop and by
 // whether Xwayland is there (DISPLAY).
 TEST(DesktopWindows, GnomeOnWaylandRunsTheWindowsThroughXwaylandWhereThereIsOne) {
-    const DesktopSession x11{"X11", false, ""};
-    const DesktopSession gnome{"GNOME（Wayland）", true, ""};
-    const DesktopSession kde{"KDE（Wayland）", true, "Tenvik在Wayland上目前只支持GNOME"};
+    const DesktopSession& x11 = testing::kX11Session;
+    const DesktopSession& gnome = testing::kGnomeWaylandSession;
+    const DesktopSession& kde = testing::kOtherWaylandSession;
     struct Case {
         const char* name;
         const DesktopSession& session;
@@ -40,8 +41,7 @@ TEST(DesktopWindows, GnomeOnWaylandRunsTheWindowsThroughXwaylandWhereThereIsOne)
         testing::CoutCapture output;
         choose_window_system(c.session);
         announce_window_limits(c.session);
-        const char* chosen = std::getenv("QT_QPA_PLATFORM");
-        EXPECT_EQ(chosen ? std::optional<std::string>(chosen) : std::nullopt, c.platform);
+        EXPECT_EQ(testing::environment_variable("QT_QPA_PLATFORM"), c.platform);
         std::vector<std::string> lines = output.lines();
         ASSERT_EQ(static_cast<int>(lines.size()), c.lines) << output.text();
         if (c.lines >= 1) {
