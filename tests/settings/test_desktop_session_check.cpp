@@ -15,9 +15,6 @@ namespace {
 // Only a desktop without backends of its own is refused, naming it and the
 // supported ones, unless the setting allows it.
 TEST(DesktopSessionCheck, AWaylandDesktopWithoutBackendsIsRefusedUnlessTheSettingAllowsIt) {
-    const DesktopSession& x11 = testing::kX11Session;
-    const DesktopSession& gnome = testing::kGnomeWaylandSession;
-    const DesktopSession& kde = testing::kOtherWaylandSession;
     struct Case {
         const char* name;
         const DesktopSession& session;
@@ -25,13 +22,13 @@ TEST(DesktopSessionCheck, AWaylandDesktopWithoutBackendsIsRefusedUnlessTheSettin
         bool refused;
     };
     const Case cases[] = {
-        {"X11", x11, nullptr, false},
-        {"GNOME on Wayland", gnome, nullptr, false},
-        {"GNOME on Wayland, setting false", gnome, false, false},
-        {"another Wayland desktop", kde, nullptr, true},
-        {"another Wayland desktop, setting false", kde, false, true},
-        {"allowed", kde, true, false},
-        {"allowed only by true", kde, "true", true},
+        {"X11", testing::kX11Session, nullptr, false},
+        {"GNOME on Wayland", testing::kGnomeWaylandSession, nullptr, false},
+        {"GNOME on Wayland, setting false", testing::kGnomeWaylandSession, false, false},
+        {"another Wayland desktop", testing::kOtherWaylandSession, nullptr, true},
+        {"another Wayland desktop, setting false", testing::kOtherWaylandSession, false, true},
+        {"allowed", testing::kOtherWaylandSession, true, false},
+        {"allowed only by true", testing::kOtherWaylandSession, "true", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

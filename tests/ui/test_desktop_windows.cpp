@@ -16,9 +16,6 @@ namespace {
 // The windows' system and what the log says about them, by desktop and by
 // whether Xwayland is there (DISPLAY).
 TEST(DesktopWindows, GnomeOnWaylandRunsTheWindowsThroughXwaylandWhereThereIsOne) {
-    const DesktopSession& x11 = testing::kX11Session;
-    const DesktopSession& gnome = testing::kGnomeWaylandSession;
-    const DesktopSession& kde = testing::kOtherWaylandSession;
     struct Case {
         const char* name;
         const DesktopSession& session;
@@ -28,11 +25,11 @@ TEST(DesktopWindows, GnomeOnWaylandRunsTheWindowsThroughXwaylandWhereThereIsOne)
         int lines;                                // logged
     };
     const Case cases[] = {
-        {"X11", x11, ":0", std::nullopt, std::nullopt, 0},
-        {"GNOME with Xwayland", gnome, ":0", std::nullopt, "xcb", 1},
-        {"GNOME without Xwayland", gnome, std::nullopt, std::nullopt, "wayland", 2},
-        {"GNOME, the user's own choice", gnome, ":0", "wayland", "wayland", 1},
-        {"another Wayland desktop, allowed", kde, ":0", std::nullopt, std::nullopt, 0},
+        {"X11", testing::kX11Session, ":0", std::nullopt, std::nullopt, 0},
+        {"GNOME with Xwayland", testing::kGnomeWaylandSession, ":0", std::nullopt, "xcb", 1},
+        {"GNOME without Xwayland", testing::kGnomeWaylandSession, std::nullopt, std::nullopt, "wayland", 2},
+        {"GNOME, the user's own choice", testing::kGnomeWaylandSession, ":0", "wayland", "wayland", 1},
+        {"another Wayland desktop, allowed", testing::kOtherWaylandSession, ":0", std::nullopt, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
