@@ -243,5 +243,49 @@ TEST_F(ChatClientTest, ALoopbackServerIsReachedWithoutTheEnvironmentsProxy) {
     EXPECT_EQ(server.request_count(), 1u);
 }
 
+// The proxy variables libcurl reads, cleared so that only a case's own one counts.
+const char* const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                       "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+
+// A proxy that refuses is named (which variable, which address) rather than
+// the model server, which the request never reached; a password in the
+// proxy's address is not shown.
+TEST_F(ChatClientTest, AProxyThatRefusesIsNamedWithItsVariableAndAddress) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* base_url;
+        const char* named;
+    };
+    // Nothing listens on port 1 of this machine; the model servers are never reached.
+    const Case cases[] = {
+        {"HTTPS_PROXY", "http://127.0.0.1:1", "https://model.example.invalid/api/v3",
+         "无法连接代理服务器 http://127.0.0.1:1（环境变量 HTTPS_PROXY），请求没有到达模型服务 "
+         "https://model.example.invalid/api/v3/chat/completions: "},
+        {"https_proxy", "http://127.0.0.1:1", "https://model.example.invalid/v1",
+         "无法连接代理服务器 http://127.0.0.1:1（环境变量 https_proxy）"},
+        {"ALL_PROXY", "http://tenvik:secret-word@127.0.0.1:1", "https://model.example.invalid/v1",
+         "无法连接代理服务器 http://127.0.0.1:1（环境变量 ALL_PROXY）"},
+        {"http_proxy", "127.0.0.1:1", "http://model.example.invalid/v1",
+         "无法连接代理服务器 127.0.0.1:1（环境变量 http_proxy）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        std::vector<std::unique_ptr<testing::EnvironmentOverride>> cleared;
+        for (const char* name : kProxyVariables) cleared.push_back(std::make_unique<testing::EnvironmentOverride>(name, std::nullopt));
+        testing::EnvironmentOverride proxy(c.variable, c.value);
+        ChatClientLimits no_retry;
+        no_retry.retries = 0;
+        try {
+            ChatClient(kCredentialKey, c.base_url, no_retry).complete(Json{{"model", "m"}});
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            std::string text = e.what();
+            EXPECT_TRUE(text.starts_with(c.named)) << text;
+            EXPECT_EQ(text.find("secret-word"), std::string::npos) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tenvik
