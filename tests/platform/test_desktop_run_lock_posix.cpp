@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/desktop_run_lock.h"
 #include "platform/process_info.h"
+#include "support/scoped_directory.h"
 #include "support/scoped_environment.h"
 
 namespace tenvik {
@@ -28,6 +30,46 @@ TEST(DesktopRunLockPosix, DifferentDisplaysDoNotBlockEachOther) {
     display.reset();
     display.emplace("DISPLAY", own_display("second") + ".0");
     EXPECT_FALSE(try_lock_desktop_for_run().lock);
+}
+
+// Every process of the user on one display finds the same lock, whatever its
+// environment: a shell started by ssh or su - has no XDG_RUNTIME_DIR, or
+// another one, or another TMPDIR.
+TEST(DesktopRunLockPosix, ProcessesWithDifferentEnvironmentsFindTheSameLock) {
+    testing::EnvironmentOverride display("DISPLAY", own_display("environments"));
+    testing::TemporaryDirectory runtime;
+    testing::TemporaryDirectory other;
+    std::optional<testing::EnvironmentOverride> runtime_dir;
+    runtime_dir.emplace("XDG_RUNTIME_DIR", runtime.path().string());
+    DesktopRunLockAttempt window_run = try_lock_desktop_for_run();
+    ASSERT_TRUE(window_run.lock);
+    struct Environment {
+        const char* name;
+        std::optional<std::string> runtime_dir;
+        std::optional<std::string> tmpdir;
+    };
+    const Environment environments[] = {
+        {"no XDG_RUNTIME_DIR", std::nullopt, std::nullopt},
+        {"another XDG_RUNTIME_DIR", other.path().string(), std::nullopt},
+        {"another TMPDIR", std::nullopt, other.path().string()},
+    };
+    for (const Environment& environment : environments) {
+        SCOPED_TRACE(environment.name);
+        runtime_dir.reset();
+        runtime_dir.emplace("XDG_RUNTIME_DIR", environment.runtime_dir);
+        testing::EnvironmentOverride tmpdir("TMPDIR", environment.tmpdir);
+        // Another process, as the console entry started from that shell is.
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DesktopRunLockAttempt refused = try_lock_desktop_for_run();
+            ::_exit(!refused.lock && refused.holder_process_id == ::getppid() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the lock was taken again or its holder not named";
+    }
 }
 
 // A process that took the lock and died without letting go blocks nobody.
