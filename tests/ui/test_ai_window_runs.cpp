@@ -115,6 +115,23 @@ private slots:
         }
     }
 
+    // Stop during a slow model reply: the request is abandoned, nothing is
+    // clicked, and the window is idle again without waiting for the reply.
+    void stop_during_a_slow_reply_ends_the_run_without_acting() {
+        Json slow = click_reply();
+        slow["delay"] = 60;
+        testing::CoutCapture output;
+        start_run(Json::array({slow}));
+        QTRY_VERIFY_WITH_TIMEOUT(server->request_count() == 1, 30000);
+        QTest::mouseClick(window->stop_btn, Qt::LeftButton);
+        wait_for_end_of_run();
+        QCOMPARE(window->status_label->text(), STOPPED);
+        for (const std::string& operation : desktop->record->lines())
+            QVERIFY2(operation == "screenshot()" || operation.starts_with("set_failsafe("), operation.c_str());
+        QCOMPARE(count_starting(output.lines(), "检测到退出标志，停止循环..."), 1);
+    }
+
+    // (Last: its runs act on the recorded desktop the test above reads.)
     // The real run's ending reaches the status line: the step limit is not
     // success, and the server refusing the account keeps the key-or-account text.
     void the_runs_own_ending_is_what_the_status_line_says() {
@@ -135,22 +152,6 @@ private slots:
             QVERIFY2(window->status_label->text() == c.status, qPrintable(window->status_label->text()));
             cleanup();
         }
-    }
-
-    // Stop during a slow model reply: the request is abandoned, nothing is
-    // clicked, and the window is idle again without waiting for the reply.
-    void stop_during_a_slow_reply_ends_the_run_without_acting() {
-        Json slow = click_reply();
-        slow["delay"] = 60;
-        testing::CoutCapture output;
-        start_run(Json::array({slow}));
-        QTRY_VERIFY_WITH_TIMEOUT(server->request_count() == 1, 30000);
-        QTest::mouseClick(window->stop_btn, Qt::LeftButton);
-        wait_for_end_of_run();
-        QCOMPARE(window->status_label->text(), STOPPED);
-        for (const std::string& operation : desktop->record->lines())
-            QVERIFY2(operation == "screenshot()" || operation.starts_with("set_failsafe("), operation.c_str());
-        QCOMPARE(count_starting(output.lines(), "检测到退出标志，停止循环..."), 1);
     }
 };
 

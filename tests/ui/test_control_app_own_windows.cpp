@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,16 +46,6 @@ using testing::kStartButton;
 using testing::kStopButton;
 using testing::kTaskBox;
 using testing::Spot;
-
-// Where the two windows ask to be, in Qt's logical pixels.
-const Spot kControlWindowCorner{100, 100};
-const Spot kLogConsoleCorner{800, 100};
-
-// Where a widget of a window at its asked-for corner is on a screen whose
-// corner is (0, 0), in device pixels: Qt scales from the screen's corner.
-std::pair<int, int> expected_on_screen(Spot corner, Spot spot, double factor) {
-    return {static_cast<int>((corner.x + spot.x) * factor), static_cast<int>((corner.y + spot.y) * factor)};
-}
 
 // A window of the program as the test drives it: its X id and the factor
 // from Qt's pixels to the screen's.
@@ -94,23 +85,26 @@ protected:
     // The user's application, then control_app with its settings (hands off
     // and the stop key off: the test's own pointer moves are the user's) and
     // a typed key and task, started. `factor` is the scale Qt gives the windows.
-    void start_run(const Json& script, double factor) {
+    // The script is made once the windows are up, from where they are: the
+    // model server comes then, and the settings file is pointed at it before
+    // the start (the run reads it anew at every request).
+    using ScriptFor = std::function<Json()>;
+    void start_run(const ScriptFor& script_for, double factor) {
         probe_ = std::make_unique<testing::InputProbe>();
-        server_ = std::make_unique<testing::FakeChatServer>(script);
-        testing::prepare_run_folder(work_.path(), server_->base_url(), testing::user_hands_allowed);
+        testing::prepare_run_folder(work_.path(), "http://127.0.0.1:9/api/v3", testing::user_hands_allowed);
         app_ = std::make_unique<testing::ProgramRun>(std::vector<std::string>{testing::built_program("ui/control_app")},
                                                      work_.path().string());
         control_.factor = console_.factor = factor;
-            ASSERT_TRUE(wait_until([&] { return !(control_.id = testing::find_window("Tenvik电脑")).empty(); }, 30));
+        ASSERT_TRUE(wait_until([&] { return !(control_.id = testing::find_window("Tenvik电脑")).empty(); }, 30))
+            << "no control window: " << app_->error_output();
         ASSERT_TRUE(wait_until([&] { return !(console_.id = testing::find_window("后台日志")).empty(); }, 30));
         automation_ = make_native_desktop_automation();
         // The start button is drawn in its blue once the window has painted.
         ASSERT_TRUE(wait_until([&] { return blue_at(control_.on_screen(kStartButton)); }, 30)) << "not painted";
-        // The targets of the scripts are where the windows asked to be.
-        testing::WindowRectangle control_place = control_.place();
-        ASSERT_EQ(std::make_pair(control_place.x, control_place.y),
-                  expected_on_screen(kControlWindowCorner, {0, 0}, factor));
+        control_before_ = control_.place();
         console_before_ = console_.place();
+        server_ = std::make_unique<testing::FakeChatServer>(script_for());
+        testing::prepare_run_folder(work_.path(), server_->base_url(), testing::user_hands_allowed);
 
         control_.click(kKeyField);
         testing::xdotool({"type", "--delay", "5", testing::kCredentialKey});
@@ -168,6 +162,11 @@ protected:
         return found;
     }
 
+    // The desktop of the test, made by the test itself; declared first, so
+    // that the programs and connections below end before it.
+    std::optional<testing::VirtualDisplay> screen_;
+    std::optional<testing::XineramaDesktop> monitors_;
+    std::optional<testing::WindowManager> window_manager_;
     testing::TemporaryDirectory work_;
     testing::EnvironmentOverride no_keyring_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};
     std::unique_ptr<testing::FakeChatServer> server_;
@@ -176,7 +175,8 @@ protected:
     std::shared_ptr<DesktopAutomation> automation_;
     ShownWindow control_;
     ShownWindow console_;
-    // Where the log console stood before the run.
+    // Where the windows stood before the run.
+    testing::WindowRectangle control_before_;
     testing::WindowRectangle console_before_;
 };
 
@@ -184,9 +184,9 @@ protected:
 // to the user's window, so that keys without a click first reach it; a click
 // on the log console during the run does not take it away.
 TEST_F(OwnWindowsEndToEnd, TheRunsKeysGoToTheUsersWindowAndNeverIntoTenvik) {
-    testing::VirtualDisplay screen(1920, 1080);
-    testing::WindowManager window_manager;
-    start_run(Json::array({hotkey("ctrl a"), delayed(hotkey("ctrl e"), 4), done()}), 1.0);
+    screen_.emplace(1920, 1080);
+    window_manager_.emplace();
+    start_run([] { return Json::array({hotkey("ctrl a"), delayed(hotkey("ctrl e"), 4), done()}); }, 1.0);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(probe_->wait_for("key a ", 30)) << "the first keys did not reach the user's window";
 
@@ -201,19 +201,26 @@ TEST_F(OwnWindowsEndToEnd, TheRunsKeysGoToTheUsersWindowAndNeverIntoTenvik) {
 // click meant for the application behind it reaches that application, and
 // the console's "清空日志" is never pressed.
 TEST_F(OwnWindowsEndToEnd, AClickMeantForTheApplicationBehindTheLogConsoleReachesIt) {
-    testing::VirtualDisplay screen(1920, 1080);
-    testing::WindowManager window_manager;
-    std::pair<int, int> target = expected_on_screen(kLogConsoleCorner, kClearButton, 1.0);
-    start_run(Json::array({step_at(target, 1920, 1080), done()}), 1.0);
+    screen_.emplace(1920, 1080);
+    window_manager_.emplace();
+    std::pair<int, int> target;
+    start_run(
+        [&] {
+            target = console_.on_screen(kClearButton);
+            return Json::array({step_at(target, 1920, 1080), done()});
+        },
+        1.0);
     if (HasFatalFailure()) return;
-    ASSERT_EQ(std::make_pair(console_before_.x, console_before_.y), expected_on_screen(kLogConsoleCorner, {0, 0}, 1.0));
     ASSERT_TRUE(probe_->wait_for("press 1 ", 30)) << "the click did not reach the application";
     EXPECT_TRUE(pressed_near(presses().front(), target)) << presses().front();
     EXPECT_NE(ended_report().find("<h2>任务已完成</h2>"), std::string::npos);
     std::string log = saved_log();
     EXPECT_TRUE(log.starts_with("=== 后台日志窗口已启动 ===")) << log.substr(0, 200);
     EXPECT_EQ(log.find("=== 日志已清空 ==="), std::string::npos) << "the console's clear button was pressed";
-    EXPECT_NE(log.find("后台日志窗口从 (800, 100) 快速移动到"), std::string::npos) << log;
+    EXPECT_NE(log.find("后台日志窗口从 (" + std::to_string(console_before_.x) + ", " +
+                       std::to_string(console_before_.y) + ") 快速移动到"),
+              std::string::npos)
+        << log;
 }
 
 // With Qt's scaling the control window still steps aside from a target on
@@ -230,13 +237,18 @@ class ScaledWindowsEndToEnd : public OwnWindowsEndToEnd, public ::testing::WithP
 
 TEST_P(ScaledWindowsEndToEnd, TheWindowStepsAsideFromATargetOnItsOwnStopButton) {
     const Scaling& scaling = GetParam();
-    testing::VirtualDisplay screen(1920, 1080, scaling.dots_per_inch);
-    testing::WindowManager window_manager;
+    screen_.emplace(1920, 1080, scaling.dots_per_inch);
+    window_manager_.emplace();
     std::vector<std::unique_ptr<testing::EnvironmentOverride>> environment;
     for (const auto& [name, value] : scaling.environment)
         environment.push_back(std::make_unique<testing::EnvironmentOverride>(name, value));
-    std::pair<int, int> target = expected_on_screen(kControlWindowCorner, kStopButton, scaling.factor);
-    start_run(Json::array({step_at(target, 1920, 1080), done()}), scaling.factor);
+    std::pair<int, int> target;
+    start_run(
+        [&] {
+            target = control_.on_screen(kStopButton);
+            return Json::array({step_at(target, 1920, 1080), done()});
+        },
+        scaling.factor);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(probe_->wait_for("press 1 ", 30)) << "the click did not reach the application";
     EXPECT_TRUE(pressed_near(presses().front(), target)) << presses().front();
@@ -244,7 +256,7 @@ TEST_P(ScaledWindowsEndToEnd, TheWindowStepsAsideFromATargetOnItsOwnStopButton) 
     EXPECT_NE(page.find("<h2>任务已完成</h2>"), std::string::npos) << "the run did not end as completed";
     EXPECT_EQ(page.find("已被用户停止"), std::string::npos);
     testing::WindowRectangle after = control_.place();
-    EXPECT_NE(std::make_pair(after.x, after.y), expected_on_screen(kControlWindowCorner, {0, 0}, scaling.factor))
+    EXPECT_NE(std::make_pair(after.x, after.y), std::make_pair(control_before_.x, control_before_.y))
         << "the window did not step aside";
 }
 
@@ -259,12 +271,17 @@ INSTANTIATE_TEST_SUITE_P(
 // Monitors of their own scale: the control window on a monitor Qt scales by
 // 2, beside one it does not scale.
 TEST_F(OwnWindowsEndToEnd, WithAScaleForEachMonitorTheWindowStepsAsideOnItsOwn) {
-    testing::VirtualDisplay outer(4480, 1440);
-    testing::XineramaDesktop desktop({{0, 0, 2560, 1440}, {2560, 0, 1920, 1080}});
-    testing::WindowManager window_manager;
+    screen_.emplace(4480, 1440);
+    monitors_.emplace(std::vector<ScreenRect>{{0, 0, 2560, 1440}, {2560, 0, 1920, 1080}});
+    window_manager_.emplace();
     testing::EnvironmentOverride factors("QT_SCREEN_SCALE_FACTORS", "2;1");
-    std::pair<int, int> target = expected_on_screen(kControlWindowCorner, kStopButton, 2.0);
-    start_run(Json::array({step_at(target, 4480, 1440), done()}), 2.0);
+    std::pair<int, int> target;
+    start_run(
+        [&] {
+            target = control_.on_screen(kStopButton);
+            return Json::array({step_at(target, 4480, 1440), done()});
+        },
+        2.0);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(probe_->wait_for("press 1 ", 30)) << "the click did not reach the application";
     EXPECT_TRUE(pressed_near(presses().front(), target)) << presses().front();
@@ -274,9 +291,9 @@ TEST_F(OwnWindowsEndToEnd, WithAScaleForEachMonitorTheWindowStepsAsideOnItsOwn) 
 // A screen too small for either window to get out of the target's way: the
 // step fails with a message instead of clicking Tenvik.
 TEST_F(OwnWindowsEndToEnd, WhereNeitherWindowCanStepAsideTheStepFailsInsteadOfClickingTenvik) {
-    testing::VirtualDisplay screen(800, 600);
-    testing::WindowManager window_manager;
-    start_run(Json::array({step_at({400, 300}, 800, 600), done()}), 1.0);
+    screen_.emplace(800, 600);
+    window_manager_.emplace();
+    start_run([] { return Json::array({step_at({400, 300}, 800, 600), done()}); }, 1.0);
     if (HasFatalFailure()) return;
     std::string page = ended_report();
     EXPECT_NE(page.find("<h2>运行失败</h2>"), std::string::npos) << page;
