@@ -1,6 +1,7 @@
 // ctest-labels: net
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -247,6 +248,15 @@ TEST_F(ChatClientTest, ALoopbackServerIsReachedWithoutTheEnvironmentsProxy) {
 const char* const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                        "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
 
+// The variable as libcurl names it: Windows' environment ignores case, and
+// libcurl asks for the lower-case name first.
+std::string variable_as_found(std::string name) {
+#ifdef _WIN32
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+    return name;
+}
+
 // A proxy that refuses is named (which variable, which address) rather than
 // the model server, which the request never reached; a password in the
 // proxy's address is not shown.
@@ -255,19 +265,15 @@ TEST_F(ChatClientTest, AProxyThatRefusesIsNamedWithItsVariableAndAddress) {
         const char* variable;
         const char* value;
         const char* base_url;
-        const char* named;
+        const char* address;  // as shown
     };
     // Nothing listens on port 1 of this machine; the model servers are never reached.
     const Case cases[] = {
-        {"HTTPS_PROXY", "http://127.0.0.1:1", "https://model.example.invalid/api/v3",
-         "无法连接代理服务器 http://127.0.0.1:1（环境变量 HTTPS_PROXY），请求没有到达模型服务 "
-         "https://model.example.invalid/api/v3/chat/completions: "},
-        {"https_proxy", "http://127.0.0.1:1", "https://model.example.invalid/v1",
-         "无法连接代理服务器 http://127.0.0.1:1（环境变量 https_proxy）"},
-        {"ALL_PROXY", "http://tenvik:secret-word@127.0.0.1:1", "https://model.example.invalid/v1",
-         "无法连接代理服务器 http://127.0.0.1:1（环境变量 ALL_PROXY）"},
-        {"http_proxy", "127.0.0.1:1", "http://model.example.invalid/v1",
-         "无法连接代理服务器 127.0.0.1:1（环境变量 http_proxy）"},
+        {"HTTPS_PROXY", "http://127.0.0.1:1", "https://model.example.invalid/api/v3", "http://127.0.0.1:1"},
+        {"https_proxy", "http://127.0.0.1:1", "https://model.example.invalid/api/v3", "http://127.0.0.1:1"},
+        {"ALL_PROXY", "http://tenvik:secret-word@127.0.0.1:1", "https://model.example.invalid/api/v3",
+         "http://127.0.0.1:1"},
+        {"http_proxy", "127.0.0.1:1", "http://model.example.invalid/api/v3", "127.0.0.1:1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
@@ -281,7 +287,10 @@ TEST_F(ChatClientTest, AProxyThatRefusesIsNamedWithItsVariableAndAddress) {
             ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& e) {
             std::string text = e.what();
-            EXPECT_TRUE(text.starts_with(c.named)) << text;
+            std::string named = std::string("无法连接代理服务器 ") + c.address + "（环境变量 " +
+                                variable_as_found(c.variable) + "），请求没有到达模型服务 " + c.base_url +
+                                "/chat/completions: ";
+            EXPECT_TRUE(text.starts_with(named)) << text;
             EXPECT_EQ(text.find("secret-word"), std::string::npos) << text;
         }
     }

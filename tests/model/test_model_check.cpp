@@ -203,8 +203,14 @@ TEST_F(ModelCheckTest, AProxyThatRefusesIsNamedInsteadOfTheBaseUrl) {
     testing::EnvironmentOverride proxy("HTTPS_PROXY", "http://127.0.0.1:1");
     configure("https://model.example.invalid/api/v3");
     EXPECT_EQ(check(), 1);
-    EXPECT_TRUE(says("✗ 无法连接代理服务器 http://127.0.0.1:1（环境变量 HTTPS_PROXY）：")) << output_;
-    EXPECT_TRUE(says("问题在代理：请启动这个代理或改正 HTTPS_PROXY")) << output_;
+    // Windows' environment ignores case, and libcurl asks for the lower-case name first.
+#ifdef _WIN32
+    const std::string variable = "https_proxy";
+#else
+    const std::string variable = "HTTPS_PROXY";
+#endif
+    EXPECT_TRUE(says("✗ 无法连接代理服务器 http://127.0.0.1:1（环境变量 " + variable + "）：")) << output_;
+    EXPECT_TRUE(says("问题在代理：请启动这个代理或改正 " + variable)) << output_;
     EXPECT_FALSE(says("base_url 中的地址和端口")) << output_;
     EXPECT_FALSE(says("✓ 服务器可以连接"));
 }
