@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "agent/hotkey_keys.h"
 #include "agent/run_desktop.h"
@@ -87,6 +88,12 @@ void step_wait(double seconds) {
     throw_if_stop_requested();
 }
 
+// The modifier of the paste chord on the running system.
+std::string paste_modifier() { return os_name() == "Darwin" ? "command" : "ctrl"; }
+
+// Every key typing presses.
+std::vector<std::string> typing_keys() { return {paste_modifier(), "v", "enter"}; }
+
 void paste_and_send(const std::string& text, HeldInputs& held, std::string& action_str) {
     throw_if_stop_requested();
     set_clipboard_text_for_run(text);
@@ -94,13 +101,13 @@ void paste_and_send(const std::string& text, HeldInputs& held, std::string& acti
     if (os_name() == "Darwin") {
         step_wait(0.2);
         throw_if_stop_requested();
-        held.key_down("command");
+        held.key_down(paste_modifier());
         step_wait(0.1);
         act().press("v");
         step_wait(0.1);
-        held.key_up("command");
+        held.key_up(paste_modifier());
     } else {
-        act().hotkey({"ctrl", "v"});
+        act().hotkey({paste_modifier(), "v"});
     }
     log_print(action_line("已粘贴: " + text));
     step_wait(0.5);
@@ -194,15 +201,22 @@ ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& acti
             log_print("热键操作但未提供快捷键信息");
             return {"", nullptr};
         }
-        std::vector<std::string> keys = hotkey_keys(text, os_name());
+        std::vector<std::string> names = hotkey_keys(text, os_name());
         std::string joined;
-        for (const auto& key : keys) joined += (joined.empty() ? "" : "+") + key;
+        for (const auto& name : names) joined += (joined.empty() ? "" : "+") + name;
+        // Checked before the chord is logged as carried out.
+        std::vector<std::string> keys = hotkey_chord(names, os_name());
         refuse_stop_key(keys);
+        act().check_keys(keys);
         std::string message = "执行热键操作: " + joined;
         log_print(action_line(message));
         act().hotkey(keys);
         return {message + "\n", nullptr};
     }
+
+    // Keys that cannot be pressed fail the step now, while the pointer, the
+    // control window and the user's clipboard are as they were.
+    if (!text.empty()) act().check_keys(typing_keys());
 
     std::string action_str;
     Json mapped_coordinates;

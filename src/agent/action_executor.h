@@ -40,7 +40,9 @@ struct ActionResult {
 // throws StopRequested.
 // In a dry run (run_desktop.h) nothing reaches the desktop and the logged
 // action lines are marked "（演练）"; a hotkey that would press the run's
-// stop key is refused (stop_key.h).
+// stop key is refused (stop_key.h). Keys the step would press (the hotkey's,
+// typing's ctrl+v and Enter) that are no keys or that the keyboard cannot
+// press fail it before it acts.
 ActionResult move_mouse_to_coordinates(const Json& coordinates, const Json& action, const Json& type_information,
                                        std::optional<double> duration = std::nullopt, double scale = 1.0,
                                        std::optional<PixelSize> screen_size = std::nullopt);

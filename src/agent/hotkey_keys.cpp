@@ -4,6 +4,7 @@
 
 #include "common/unicode_whitespace.h"
 #include "common/utf8.h"
+#include "platform/key_chord.h"
 
 namespace tenvik {
 
@@ -30,17 +31,28 @@ std::vector<std::string> split_at_whitespace(std::string_view text) {
     return words;
 }
 
+std::string renamed_for(std::string key, const std::string& system_name) {
+    if (system_name == "Darwin") {
+        if (key == "win" || key == "meta") key = "command";
+        if (key == "cmd") key = "command";
+    } else if (key == "meta") {
+        key = "win";
+    }
+    return key;
+}
+
 }  // namespace
 
 std::vector<std::string> hotkey_keys(const std::string& text, const std::string& system_name) {
-    std::vector<std::string> keys = split_at_whitespace(text);
-    for (auto& key : keys) {
-        if (system_name == "Darwin") {
-            if (key == "win" || key == "meta") key = "command";
-            if (key == "cmd") key = "command";
-        } else if (key == "meta") {
-            key = "win";
-        }
+    std::vector<std::string> keys;
+    for (std::string& word : split_at_whitespace(text)) keys.push_back(renamed_for(std::move(word), system_name));
+    return keys;
+}
+
+std::vector<std::string> hotkey_chord(const std::vector<std::string>& names, const std::string& system_name) {
+    std::vector<std::string> keys;
+    for (const std::string& name : names) {
+        for (std::string& key : split_joined_key_names(name)) keys.push_back(renamed_for(std::move(key), system_name));
     }
     return keys;
 }

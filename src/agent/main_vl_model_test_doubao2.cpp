@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "agent/vl_model_test_doubao2.h"
+#include "common/character_escapes.h"
 #include "common/local_time.h"
 #include "common/log_print.h"
 #include "common/unicode_whitespace.h"
@@ -29,7 +30,7 @@ int main() {
         init_agent_core();
         if (std::optional<std::string> refusal = wayland_refusal()) throw std::runtime_error(*refusal);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
+        std::cerr << escape_terminal_controls(e.what()) << std::endl;
         return 1;
     }
 
@@ -66,7 +67,7 @@ int main() {
     try {
         auto_control_computer(user_content, setting_integer("execution_config", "max_visual_model_iterations"));
     } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
+        std::cerr << escape_terminal_controls(e.what()) << std::endl;
         return 1;
     }
     log_print("处理时间:", monotonic_seconds() - start, "秒");

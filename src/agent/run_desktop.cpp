@@ -122,6 +122,8 @@ public:
         keep_keys_out_of_own_windows();
         desktop_automation().hotkey(keys);
     }
+    // Asks only, so a dry run fails where the real one would.
+    void check_keys(const std::vector<std::string>& keys) override { desktop_automation().check_keys(keys); }
     void set_failsafe(bool enabled) override { desktop_automation().set_failsafe(enabled); }
 
 private:

@@ -22,10 +22,14 @@ std::string to_message_part(T value) {
     return std::to_string(value);
 }
 
-// Writes one complete line to the current standard output in a single piece.
+// Writes one complete line to the current standard output in a single piece,
+// with what a terminal would take as a command written as an escape
+// (escape_terminal_controls): a model's or a server's text in a message is
+// shown, never acted on by the user's terminal.
 void write_line(const std::string& line);
 
-// The arguments joined by single blanks and a line feed, like a plain print.
+// The arguments joined by single blanks and a line feed, like a plain print,
+// control characters escaped as write_line says.
 template <typename... Args>
 void log_print(const Args&... args) {
     std::string line;

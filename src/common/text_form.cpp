@@ -3,12 +3,12 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string_view>
 
+#include "common/character_escapes.h"
 #include "common/number_format.h"
 #include "common/utf8.h"
 
@@ -60,24 +60,6 @@ const NonPrintableFinder& non_printable_finder() {
     return finder;
 }
 
-std::string escape_code_point(char32_t code_point) {
-    switch (code_point) {
-        case U'\t': return "\\t";
-        case U'\n': return "\\n";
-        case U'\r': return "\\r";
-        default: break;
-    }
-    char buffer[16];
-    if (code_point < 0x100) {
-        std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(code_point));
-    } else if (code_point < 0x10000) {
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(code_point));
-    } else {
-        std::snprintf(buffer, sizeof buffer, "\\U%08x", static_cast<unsigned>(code_point));
-    }
-    return buffer;
-}
-
 void append_printable(std::string& out, std::string_view text, char quote) {
     for (char c : text) {
         if (c == '\\' || c == quote) out += '\\';
@@ -93,7 +75,7 @@ void append_well_formed(std::string& out, std::string_view text, char quote) {
         auto [found, length] = finder.find(text, match);
         if (found == std::string_view::npos) break;
         append_printable(out, text.substr(0, found), quote);
-        out += escape_code_point(utf8_code_point(text, found, length));
+        out += escaped_code_point(utf8_code_point(text, found, length));
         text.remove_prefix(found + length);
     }
     append_printable(out, text, quote);
@@ -110,7 +92,7 @@ std::string quoted_text(std::string_view text) {
         std::size_t valid = utf8_valid_prefix_length(text);
         append_well_formed(out, text.substr(0, valid), quote);
         if (valid == text.size()) break;
-        out += escape_code_point(static_cast<unsigned char>(text[valid]));
+        out += escaped_code_point(static_cast<unsigned char>(text[valid]));
         text.remove_prefix(valid + 1);
     }
     out += quote;

@@ -47,6 +47,10 @@ public:
     virtual void press(const std::string& key) = 0;
     // Pressed in order, released in reverse order.
     virtual void hotkey(const std::vector<std::string>& keys) = 0;
+    // Fails as pressing these keys would (an unknown name, a key the keyboard
+    // as it is now cannot press) without pressing anything, so that a step
+    // can find out before it changes anything.
+    virtual void check_keys(const std::vector<std::string>& keys) = 0;
 
     // While on, operations fail when the pointer rests in a screen corner the
     // user put it in. Letting go (mouse_up, key_up) is never refused, so that

@@ -1,6 +1,6 @@
 #include "platform/key_chord.h"
 
-#include <cctype>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -36,32 +36,37 @@ bool& flag_of(KeyChord& chord, Modifier modifier) {
     throw std::logic_error("unknown modifier");
 }
 
-// "A" is the shifted "a": the same key.
-bool same_key(const KeyOfName& a, const KeyOfName& b) {
-    const auto* char_a = std::get_if<char>(&a);
-    const auto* char_b = std::get_if<char>(&b);
-    if (char_a && char_b) return std::tolower(static_cast<unsigned char>(*char_a)) ==
-                                 std::tolower(static_cast<unsigned char>(*char_b));
-    return a == b;
-}
-
-std::string trimmed(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+bool is_joint(char c) { return c == '+' || c == '-'; }
 
 }  // namespace
+
+std::vector<std::string> split_joined_key_names(const std::string& name) {
+    if (find_key_of_name(name)) return {name};
+    auto unreadable = [&] { return std::invalid_argument("未知的按键名称: " + name); };
+    if (name.empty()) throw unreadable();
+    std::vector<std::string> names;
+    for (std::size_t at = 0;;) {
+        // A joint where a name begins is the key of that character: "ctrl++".
+        std::size_t end = is_joint(name[at]) ? at + 1 : std::min(name.find_first_of("+-", at), name.size());
+        names.push_back(name.substr(at, end - at));
+        if (end == name.size()) break;
+        if (!is_joint(name[end]) || end + 1 == name.size()) throw unreadable();
+        at = end + 1;
+    }
+    for (const std::string& part : names) key_of_name(part);
+    return names;
+}
 
 KeyChord parse_key_chord(const std::string& text) {
     KeyChord chord;
     chord.text = text;
+    std::string joined;
+    for (char c : text) {
+        if (c != ' ' && c != '\t') joined += c;
+    }
+    if (joined.empty()) throw std::invalid_argument("快捷键 \"" + text + "\" 中没有按键名称");
     bool has_key = false;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t plus = text.find('+', start);
-        std::string name = trimmed(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
-        if (name.empty()) throw std::invalid_argument("快捷键 \"" + text + "\" 中有空的按键名称");
+    for (const std::string& name : split_joined_key_names(joined)) {
         KeyOfName key = key_of_name(name);
         if (std::optional<Modifier> modifier = modifier_of(key)) {
             flag_of(chord, *modifier) = true;
@@ -71,8 +76,6 @@ KeyChord parse_key_chord(const std::string& text) {
             chord.key_name = name;
             has_key = true;
         }
-        if (plus == std::string::npos) break;
-        start = plus + 1;
     }
     if (!has_key) throw std::invalid_argument("快捷键 \"" + text + "\" 除修饰键外还需要一个按键");
     return chord;
@@ -90,7 +93,7 @@ bool keys_press_chord(const std::vector<std::string>& keys, const KeyChord& chor
         }
         if (std::optional<Modifier> modifier = modifier_of(key)) {
             flag_of(pressed, *modifier) = true;
-        } else if (same_key(key, chord.key)) {
+        } else if (key == chord.key) {
             has_key = true;
         }
     }

@@ -19,9 +19,16 @@ struct KeyChord {
     std::string text;  // the chord as written
 };
 
-// Key names joined by "+", blanks around them ignored. Throws with a clear
-// text for an unknown name or a chord without exactly one key besides the
-// modifiers.
+// The key names one name stands for: itself when it is a key name of its
+// own ("ctrl", "+", "-"), else the key names it joins with "+" or "-"
+// ("ctrl+a", "ctrl-a", "Ctrl+Shift+T", "ctrl++", "ctrl+-"). Throws
+// std::invalid_argument naming the first name that is no key, or the whole
+// name when it cannot be read as joined names ("ctrl+a+").
+std::vector<std::string> split_joined_key_names(const std::string& name);
+
+// Key names joined by "+" or "-" (split_joined_key_names), blanks ignored.
+// Throws with a clear text for an unknown name or a chord without exactly
+// one key besides the modifiers.
 KeyChord parse_key_chord(const std::string& text);
 
 // Whether pressing these keys together presses the chord, whatever their

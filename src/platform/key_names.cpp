@@ -1,13 +1,15 @@
 #include "platform/key_names.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <unordered_map>
 
 namespace tenvik {
 
 namespace {
+
+// ASCII letters only, whatever the locale of the process.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 NamedKey offset(NamedKey first, int by) { return static_cast<NamedKey>(static_cast<int>(first) + by); }
 
@@ -44,14 +46,20 @@ const std::unordered_map<std::string, NamedKey>& named_keys() {
 
 }  // namespace
 
-KeyOfName key_of_name(const std::string& name) {
-    if (name.size() == 1 && name[0] >= 0x20 && name[0] <= 0x7e) return name[0];
+std::optional<KeyOfName> find_key_of_name(const std::string& name) {
+    if (name.size() == 1 && name[0] >= 0x20 && name[0] <= 0x7e)
+        return ascii_lower(name[0]);
     std::string lowered = name;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ascii_lower);
     auto found = named_keys().find(lowered);
-    if (found == named_keys().end()) throw std::invalid_argument("未知的按键名称: " + name);
+    if (found == named_keys().end()) return std::nullopt;
     return found->second;
+}
+
+KeyOfName key_of_name(const std::string& name) {
+    std::optional<KeyOfName> key = find_key_of_name(name);
+    if (!key) throw std::invalid_argument("未知的按键名称: " + name);
+    return *key;
 }
 
 }  // namespace tenvik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -19,12 +20,18 @@ enum class NamedKey {
     Numpad0, Numpad9 = Numpad0 + 9,
 };
 
-// A key as a name gives it: a printable ASCII character that stands for itself
-// (case-sensitive, so "A" is the shifted a) or a named key.
+// A key as a name gives it: a printable ASCII character that stands for its
+// key, or a named key. A letter names its key in either case ("A" is the key
+// of a, pressed without Shift, as models write "Ctrl C" for Ctrl+C), so a
+// letter is always the lower-case one here; another character is typed as
+// it is ("!" needs Shift on most layouts).
 using KeyOfName = std::variant<char, NamedKey>;
 
 // Longer names ("ctrl", "enter", "pagedown", "f5", ...) are matched without
-// regard to case. Throws std::invalid_argument naming an unknown name.
+// regard to case; nullopt for a name that is no key.
+std::optional<KeyOfName> find_key_of_name(const std::string& name);
+
+// As find_key_of_name, but throws std::invalid_argument naming an unknown name.
 KeyOfName key_of_name(const std::string& name);
 
 }  // namespace tenvik

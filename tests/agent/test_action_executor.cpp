@@ -231,7 +231,13 @@ TEST_F(ActionExecutorTest, HotkeyRenamesKeysPerSystemAndTouchesNothingElse) {
         {"Windows", "meta l", "win+l", "hotkey(win, l)"},
         {"Windows", "win d", "win+d", "hotkey(win, d)"},
         {"Linux", "meta cmd", "win+cmd", "hotkey(win, cmd)"},
-        {"Linux", "ctrl+c", "ctrl+c", "hotkey(ctrl+c)"},
+        // Names joined with "+" or "-" are those keys; the message keeps them as written.
+        {"Linux", "ctrl+c", "ctrl+c", "hotkey(ctrl, c)"},
+        {"Linux", "ctrl-a", "ctrl-a", "hotkey(ctrl, a)"},
+        {"Windows", "Ctrl+Shift+T", "Ctrl+Shift+T", "hotkey(Ctrl, Shift, T)"},
+        {"Darwin", "cmd+space", "cmd+space", "hotkey(command, space)"},
+        {"Windows", "ctrl +", "ctrl++", "hotkey(ctrl, +)"},
+        {"Linux", "shift+-", "shift+-", "hotkey(shift, -)"},
         {"Linux", "  ctrl\t shift\u3000t \n", "ctrl+shift+t", "hotkey(ctrl, shift, t)"},
         {"Linux", "   ", "", "hotkey()"},
         {"Linux", "alt\u00a0f4", "alt+f4", "hotkey(alt, f4)"},
@@ -246,6 +252,55 @@ TEST_F(ActionExecutorTest, HotkeyRenamesKeysPerSystemAndTouchesNothingElse) {
         EXPECT_EQ(recorded(), Lines({"log: " + message, c.chord})) << c.system << " " << c.text;
         EXPECT_EQ(result.action_str, message + "\n");
         EXPECT_TRUE(result.mapped_coordinates.is_null());
+    }
+}
+
+TEST_F(ActionExecutorTest, AHotkeyNamingAnUnknownKeyFailsNamingItBeforeAnythingIsLoggedOrPressed) {
+    struct Case {
+        const char* text;
+        const char* named;
+    };
+    const Case cases[] = {{"ctrl foo", "foo"}, {"ctrl+foo", "foo"}, {"ctrl-shift-foo", "foo"}, {"ctrl+a+", "ctrl+a+"},
+                          {"ctrl +a", "+a"}};
+    for (const Case& c : cases) {
+        start_new_record();
+        try {
+            move_mouse_to_coordinates(Json::array({500, 500}), "hotkey", c.text, 0.1, kScale);
+            ADD_FAILURE() << "no failure for " << c.text;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("未知的按键名称: ") + c.named);
+        }
+        EXPECT_EQ(recorded(), Lines()) << c.text;
+    }
+}
+
+// A step whose keys the keyboard cannot press fails before it notifies the
+// listener, moves the pointer or replaces the user's clipboard.
+TEST_F(ActionExecutorTest, KeysTheKeyboardCannotPressFailTheStepBeforeItActs) {
+    struct Case {
+        const char* system;
+        const char* action;
+        const char* text;
+        const char* unpressable;
+    };
+    const Case cases[] = {
+        {"Linux", "click", "hello", "v"},
+        {"Windows", "drag", "hello", "ctrl"},
+        {"Linux", "long_press", "hello", "enter"},
+        {"Darwin", "click", "hello", "command"},
+        {"Linux", "hotkey", "ctrl a", "a"},
+    };
+    for (const Case& c : cases) {
+        set_os_name(c.system);
+        start_new_record();
+        automation_->make_unpressable(c.unpressable);
+        try {
+            move_mouse_to_coordinates(Json::array({500, 500}), c.action, c.text, 0.1, kScale);
+            ADD_FAILURE() << "no failure for " << c.action;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("按键不在当前键盘映射中: ") + c.unpressable);
+        }
+        EXPECT_EQ(recorded(), Lines()) << c.system << " " << c.action;
     }
 }
 

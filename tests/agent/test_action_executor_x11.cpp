@@ -1,9 +1,13 @@
 // ctest-labels: x11
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <opencv2/imgcodecs.hpp>
 
@@ -15,8 +19,10 @@
 #include "platform/os_name.h"
 #include "settings/config.h"
 #include "support/input_probe.h"
+#include "support/keyboard_layout.h"
 #include "support/operation_record.h"
 #include "support/output_capture.h"
+#include "support/recording_clipboard.h"
 #include "support/recording_sleeper.h"
 #include "support/scoped_directory.h"
 #include "support/virtual_display.h"
@@ -155,12 +161,77 @@ TEST_F(RealInputTest, ChordPressesInOrderAndReleasesInReverse) {
     EXPECT_EQ(Lines(lines.begin() + 3, lines.end()), Lines({"keyup A", "keyup Shift_L", "keyup Control_L"}));
 }
 
-TEST_F(RealInputTest, CapitalLetterIsTypedWithShift) {
+// "Ctrl C" from a model that capitalises is Ctrl+C, not the browsers'
+// Ctrl+Shift+C; a character that is shifted on its key keeps its Shift.
+TEST_F(RealInputTest, ALetterNamesItsKeyAndShiftComesOnlyWhereNamedOrTyped) {
+    act(kTarget, "hotkey", "Ctrl C");
+    act(kTarget, "hotkey", "CTRL SHIFT A");
     desktop_automation().press("A");
     desktop_automation().press("7");
-    ASSERT_TRUE(probe_->wait_for("keyup 7"));
-    EXPECT_EQ(count("key A " + std::to_string(kShiftMask)), 1);
-    EXPECT_EQ(count("key 7 0"), 1);
+    desktop_automation().press("!");
+    ASSERT_TRUE(probe_->wait_for("keyup Shift_L"));
+    ASSERT_TRUE(probe_->wait_for("keyup exclam"));
+    const std::string ctrl = std::to_string(kControlMask);
+    const std::string ctrl_shift = std::to_string(kControlMask | kShiftMask);
+    EXPECT_EQ(probe_->lines(),
+              Lines({"key Control_L 0", "key c " + ctrl, "keyup c", "keyup Control_L",
+                     "key Control_L 0", "key Shift_L " + ctrl, "key A " + ctrl_shift, "keyup A", "keyup Shift_L",
+                     "keyup Control_L",
+                     "key a 0", "keyup a",
+                     "key 7 0", "keyup 7",
+                     "key Shift_L 0", "key exclam " + std::to_string(kShiftMask), "keyup exclam", "keyup Shift_L"}));
+}
+
+TEST_F(RealInputTest, KeyNamesJoinedWithPlusOrMinusArePressedAsThoseKeys) {
+    const std::string ctrl = std::to_string(kControlMask);
+    const std::string ctrl_shift = std::to_string(kControlMask | kShiftMask);
+    struct Case {
+        const char* keys;
+        const char* logged;
+        Lines pressed;  // after Control, before its release
+    };
+    const Case cases[] = {
+        {"ctrl+a", "ctrl+a", {"key a " + ctrl, "keyup a"}},
+        {"ctrl-a", "ctrl-a", {"key a " + ctrl, "keyup a"}},
+        {"Ctrl+Shift+T", "Ctrl+Shift+T", {"key Shift_L " + ctrl, "key T " + ctrl_shift, "keyup T", "keyup Shift_L"}},
+        {"ctrl shift+t", "ctrl+shift+t", {"key Shift_L " + ctrl, "key T " + ctrl_shift, "keyup T", "keyup Shift_L"}},
+        // A key whose name is "+" or "-" stays that key, joined or on its own.
+        {"ctrl++", "ctrl++", {"key Shift_L " + ctrl, "key plus " + ctrl_shift, "keyup plus", "keyup Shift_L"}},
+        {"ctrl+-", "ctrl+-", {"key minus " + ctrl, "keyup minus"}},
+        {"ctrl -", "ctrl+-", {"key minus " + ctrl, "keyup minus"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        probe_->clear();
+        ActionResult result = act(kTarget, "hotkey", c.keys);
+        ASSERT_TRUE(probe_->wait_for("keyup Control_L"));
+        Lines expected = {"key Control_L 0"};
+        expected.insert(expected.end(), c.pressed.begin(), c.pressed.end());
+        expected.push_back("keyup Control_L");
+        EXPECT_EQ(probe_->lines(), expected);
+        EXPECT_EQ(result.action_str, std::string("执行热键操作: ") + c.logged + "\n");
+    }
+}
+
+// The step fails naming the key, before the chord is logged as carried out.
+TEST_F(RealInputTest, AChordNamingAnUnknownKeyFailsNamingItAndIsNeitherLoggedNorPressed) {
+    struct Case {
+        const char* keys;
+        const char* named;
+    };
+    for (const Case& c : {Case{"ctrl foo", "foo"}, Case{"ctrl+foo", "foo"}, Case{"ctrl+a+", "ctrl+a+"}}) {
+        SCOPED_TRACE(c.keys);
+        try {
+            act(kTarget, "hotkey", c.keys);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("未知的按键名称: ") + c.named);
+        }
+    }
+    EXPECT_EQ(output_.text().find("执行热键操作"), std::string::npos) << output_.text();
+    desktop_automation().press("x");
+    ASSERT_TRUE(probe_->wait_for("keyup x"));
+    EXPECT_EQ(probe_->lines(), Lines({"key x 0", "keyup x"}));
 }
 
 TEST_F(RealInputTest, UnknownKeyNameFailsWithItsNameAndPressesNothing) {
@@ -186,6 +257,19 @@ TEST_F(RealInputTest, PastedChineseAndEmojiArriveInTheTextField) {
     // A new text replaces the old one for the next paste.
     act(kTarget, "click", "second");
     ASSERT_TRUE(probe_->wait_for("pasted second"));
+}
+
+// The log shows a terminal's control characters as escapes; the window gets
+// exactly the model's text.
+TEST_F(RealInputTest, ControlCharactersArePastedAsTheyAreAndLoggedEscaped) {
+    const std::string text = std::string("a\0b\x01" "c\x1b[31md\x7f\xc2\x9b", 14);
+    ActionResult result = act(kTarget, "click", text);
+    ASSERT_TRUE(probe_->wait_for("enter"));
+    EXPECT_EQ(count("pasted " + text), 1);
+    EXPECT_NE(output_.text().find("已粘贴: a\\x00b\\x01c\\x1b[31md\\x7f\\x9b\n"), std::string::npos)
+        << output_.text();
+    EXPECT_EQ(output_.text().find('\x1b'), std::string::npos);
+    EXPECT_NE(result.action_str.find("已发送: " + text + "\n"), std::string::npos);
 }
 
 TEST_F(RealInputTest, FailsafeStopsAtAUserCornerButNotAtOurOwnReturn) {
@@ -278,6 +362,141 @@ TEST_F(RealInputTest, ASlowMoveOrDragGivesWayToAStop) {
         EXPECT_EQ(count("release 1 640 360"), 0) << c.name;
         EXPECT_EQ(count("press 1 320 540"), 0) << c.name;
     }
+}
+
+// Chords and pasting under the keyboard layouts users have: Russian and
+// Greek without Latin letters, German QWERTZ, French AZERTY. The suite's
+// Xvfb runs with -noreset, so a layout stays when the last client goes.
+class KeyboardLayoutTest : public RealInputTest {
+protected:
+    void TearDown() override {
+        probe_.reset();
+        testing::set_keyboard_layout("us");
+        RealInputTest::TearDown();
+    }
+
+    // The layout, and a fresh probe that reads its keymap.
+    void use_layout(const std::string& layout) {
+        probe_.reset();
+        testing::set_keyboard_layout(layout);
+        probe_ = std::make_unique<InputProbe>();
+    }
+};
+
+// The probe names each key by what it types under the layout, so the line
+// tells which key was pressed; 4 is Control alone, 5 Control and Shift.
+TEST_F(KeyboardLayoutTest, LettersAndDigitsInChordsPressTheKeyTheModelMeans) {
+    struct Case {
+        const char* layout;
+        const char* keys;
+        Lines pressed;  // after Control, before the releases
+    };
+    const Case cases[] = {
+        // Digits are the digit row's keys, not the shifted characters there.
+        {"fr", "ctrl 1", {"key ampersand 4"}},
+        {"fr", "ctrl+shift+2", {"key Shift_L 4", "key 2 5"}},
+        // Latin letters: the key that has the letter, as Windows' letter keys do.
+        {"fr", "ctrl a", {"key a 4"}},
+        {"fr", "ctrl Q", {"key q 4"}},
+        {"de", "ctrl z", {"key z 4"}},
+        {"de", "Ctrl Y", {"key y 4"}},
+        {"de", "ctrl 1", {"key 1 4"}},
+        // No Latin letters: the key where US keyboards have the letter.
+        {"ru", "ctrl a", {"key Cyrillic_ef 4"}},
+        {"ru", "Ctrl C", {"key Cyrillic_es 4"}},
+        {"ru", "ctrl+z", {"key Cyrillic_ya 4"}},
+        {"ru", "ctrl 1", {"key 1 4"}},
+        {"gr", "ctrl a", {"key Greek_alpha 4"}},
+        {"gr", "CTRL-X", {"key Greek_chi 4"}},
+        {"gr", "ctrl 2", {"key 2 4"}},
+    };
+    std::string layout;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + ": " + c.keys);
+        if (layout != c.layout) use_layout(layout = c.layout);
+        probe_->clear();
+        try {
+            act(kTarget, "hotkey", c.keys);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        ASSERT_TRUE(probe_->wait_for("keyup Control_L"));
+        // Each key comes up, in reverse order, under the name it went down with.
+        Lines expected = {"key Control_L 0"};
+        expected.insert(expected.end(), c.pressed.begin(), c.pressed.end());
+        for (auto line = c.pressed.rbegin(); line != c.pressed.rend(); ++line)
+            expected.push_back("keyup " + line->substr(4, line->rfind(' ') - 4));
+        expected.push_back("keyup Control_L");
+        EXPECT_EQ(probe_->lines(), expected);
+    }
+}
+
+TEST_F(KeyboardLayoutTest, PastingWorksOnEveryLayout) {
+    const std::string text = "Привет, Γειά, hello";
+    for (const char* layout : {"ru", "gr", "de", "fr"}) {
+        SCOPED_TRACE(layout);
+        use_layout(layout);
+        try {
+            act(kTarget, "click", text);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        ASSERT_TRUE(probe_->wait_for("enter"));
+        EXPECT_EQ(count("pasted " + text), 1);
+        EXPECT_EQ(count("enter " + text), 1);
+    }
+}
+
+// Takes every Control keysym out of the keymap.
+void remove_control_keys() {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    int min_code = 0;
+    int max_code = 0;
+    int per_code = 0;
+    XDisplayKeycodes(display, &min_code, &max_code);
+    int count = max_code - min_code + 1;
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min_code), count, &per_code);
+    for (int i = 0; i < count * per_code; ++i) {
+        if (map[i] == XK_Control_L || map[i] == XK_Control_R) map[i] = NoSymbol;
+    }
+    XChangeKeyboardMapping(display, min_code, per_code, map, count);
+    XFree(map);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+// A chord the keymap cannot press is found out before the step changes
+// anything: no click, no pointer move, the clipboard left as it was.
+TEST_F(KeyboardLayoutTest, AChordTheKeymapCannotPressFailsBeforeTheStepActs) {
+    use_layout("us");
+    remove_control_keys();
+    auto record = std::make_shared<testing::OperationRecord>();
+    set_clipboard(std::make_shared<testing::RecordingClipboard>(record));
+    testing::move_pointer_as_user(600, 300);
+    struct Case {
+        const char* action;
+        const char* text;
+    };
+    for (const Case& c : {Case{"click", "hello"}, Case{"hotkey", "ctrl a"}}) {
+        SCOPED_TRACE(c.action);
+        try {
+            act(kTarget, c.action, c.text);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("ctrl"), std::string::npos) << error.what();
+        }
+    }
+    set_clipboard(make_native_clipboard());
+    EXPECT_EQ(record->lines(), Lines());
+    EXPECT_EQ(testing::pointer_position(), std::make_pair(600, 300));
+    EXPECT_EQ(output_.text().find("执行热键操作"), std::string::npos) << output_.text();
+    // Nothing reached the window: the first thing it gets is this x.
+    desktop_automation().press("x");
+    ASSERT_TRUE(probe_->wait_for("keyup x"));
+    EXPECT_EQ(probe_->lines(), Lines({"key x 0", "keyup x"}));
 }
 
 }  // namespace

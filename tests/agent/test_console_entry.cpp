@@ -9,9 +9,11 @@
 #include <optional>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
+#include "common/utf8.h"
 #include "common/version.h"
 #include "platform/desktop_run_lock.h"
 #include "platform/process_info.h"
@@ -351,6 +353,66 @@ TEST_F(ConsoleEntryTest, AFailureInsideARunEndsWithStatusOneAndItsDescription) {
     std::string description = failure->substr(std::string("发生错误: ").size());
     EXPECT_NE(program->error_output().find(description), std::string::npos) << program->error_output();
     EXPECT_FALSE(has_line_starting(lines, "处理时间: "));
+}
+
+// Where a text holds what a terminal takes as commands: C0 controls other
+// than tab and line feed, DEL, C1 controls, bytes that are not UTF-8.
+std::string terminal_commands_in(std::string_view text) {
+    std::string found;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = utf8_sequence_length(text, at);
+        char32_t code_point = length == 0 ? 0 : utf8_code_point(text, at, length);
+        if (length == 0 || (code_point < 0x20 && code_point != U'\t' && code_point != U'\n') ||
+            (code_point >= 0x7f && code_point <= 0x9f)) {
+            found += "@" + std::to_string(at) + " ";
+        }
+        at += length == 0 ? 1 : length;
+    }
+    return found;
+}
+
+// A reply's control characters (a terminal's escape sequences among them)
+// reach neither the terminal nor the log raw, in the reply itself, the
+// element, the text pasted, the status and a failure's description; the
+// window gets the model's text as it is.
+TEST_F(ConsoleEntryTest, ControlCharactersOfRepliesReachTheTerminalEscaped) {
+    auto step = [](const std::string& status, const std::string& completed, const std::string& action,
+                   const std::string& text) {
+        Json reply{{"current_status", status}, {"whether_completed", completed},
+                   {"element_info", "输入框\x1b[8m"}, {"coordinates", Json::array({250, 250})},
+                   {"action", action}, {"type_information", text}};
+        // Raw controls around the JSON as well, where only the logged reply shows them.
+        return Json{{"content", "\x1b]0;title\x07```json\n" + reply.dump() + "\n```\x1b[2J"}};
+    };
+    const std::string pasted = "a\x01" "b\x1b[31mc";
+    struct Case {
+        Json script;
+        int status;
+        std::vector<std::string> escaped;  // lines or their beginnings, on standard output
+        std::string error_output;  // part of standard error
+    };
+    const Case cases[] = {
+        {Json::array({step("输入中", "False", "click", pasted), step("完成\x1b[2J\xc2\x9b", "True", "click", "")}), 0,
+         {"\\x1b]0;title\\x07```json", "下一步应该点击的元素: 输入框\\x1b[8m", "已粘贴: a\\x01b\\x1b[31mc",
+          "✅ 运行结束：任务已完成，结果: 完成\\x1b[2J\\x9b"},
+         ""},
+        {Json::array({step("按键", "False", "hotkey", "ctrl \x1b[31m")}), 1,
+         {"发生错误: 未知的按键名称: \\x1b[31m"}, "未知的按键名称: \\x1b[31m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escaped.front());
+        testing::InputProbe probe;
+        serve(c.script);
+        auto program = start();
+        program->write_input("输入\n");
+        ASSERT_EQ(program->wait_for_exit(60), c.status) << program->output() << program->error_output();
+        EXPECT_EQ(terminal_commands_in(program->output()), "") << program->output();
+        EXPECT_EQ(terminal_commands_in(program->error_output()), "") << program->error_output();
+        std::vector<std::string> lines = program->output_lines();
+        for (const std::string& line : c.escaped) EXPECT_TRUE(has_line_starting(lines, line)) << line;
+        EXPECT_NE(program->error_output().find(c.error_output), std::string::npos) << program->error_output();
+        if (c.status == 0) EXPECT_TRUE(probe.wait_for("pasted " + pasted));
+    }
 }
 
 }  // namespace

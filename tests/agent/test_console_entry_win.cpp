@@ -31,6 +31,8 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
         scripted_step("点击窗口", "False", Json::array({500, 500})),
         scripted_step("输入文字", "False", Json::array({250, 250}), "click", "你好，世界"),
         scripted_step("加粗", "False", Json::array({0, 0}), "hotkey", "ctrl b"),
+        // Joined with "+" and capitalised, as models often write chords.
+        scripted_step("全选", "False", Json::array({0, 0}), "hotkey", "Ctrl+A"),
         scripted_step("拖拽", "False", Json::parse("[[100, 100], [400, 400]]"), "drag"),
         scripted_step("任务已完成", "True", Json::array({0, 0})),
     }));
@@ -62,11 +64,14 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
     EXPECT_TRUE(probe.wait_for("pasted 你好，世界"));
     EXPECT_TRUE(probe.wait_for("enter 你好，世界"));
     EXPECT_TRUE(probe.wait_for("key 0x42 4"));
+    // Control and the A key, without Shift.
+    EXPECT_TRUE(probe.wait_for("key 0x41 4"));
     EXPECT_TRUE(probe.wait_for("press 1 192 108"));
     EXPECT_TRUE(probe.wait_for("release 1 768 432"));
+    EXPECT_FALSE(probe.wait_for("key 0x10", 0)) << "Shift was pressed";
 
     std::vector<std::string> texts = server.user_texts();
-    ASSERT_EQ(texts.size(), 5u);
+    ASSERT_EQ(texts.size(), 6u);
     EXPECT_TRUE(texts[0].ends_with("\n用户任务为:在窗口里操作")) << texts[0];
     EXPECT_TRUE(program.wait_for_output("处理时间: ", 1)) << program.output();
     EXPECT_TRUE(std::filesystem::exists(folder / std::filesystem::path(u8"imgs/新建/screen.png")));

@@ -87,9 +87,10 @@ const ParseCase parse_cases[] = {
     {"byte_order_mark_is_no_json_whitespace", "\xef\xbb\xbf" "42", std::nullopt,
      regex_failed + both_failed("Expecting value: line 1 column 1 (char 0)", "\xef\xbb\xbf" "42",
                                 "Expecting value: line 1 column 1 (char 0)")},
+    // The log shows the stray byte as an escape, not raw.
     {"invalid_utf8_inside_string", "{\"a\": \"\xff\"}", std::nullopt,
-     regex_failed + braces("{\"a\": \"\xff\"}") +
-         both_failed("Invalid UTF-8 byte at: line 1 column 8 (char 7)", "{\"a\": \"\xff\"}",
+     regex_failed + braces("{\"a\": \"\\xff\"}") +
+         both_failed("Invalid UTF-8 byte at: line 1 column 8 (char 7)", "{\"a\": \"\\xff\"}",
                      "Invalid UTF-8 byte at: line 1 column 8 (char 7)")},
     {"invalid_utf8_in_prose_is_passed_over", "\xc0\xaf {\"a\": 1} \xff", "{'a': 1}", extracted("{\"a\": 1}")},
 };

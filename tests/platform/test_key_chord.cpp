@@ -30,9 +30,90 @@ TEST(KeyChord, IgnoresBlanksAndCaseOfLongNamesAndTakesEitherSidesModifier) {
 }
 
 TEST(KeyChord, RefusesChordsWithoutExactlyOneKeyOrWithUnknownNames) {
-    for (const char* text : {"", "ctrl+alt", "ctrl++f12", "ctrl+a+b", "ctrl+nosuchkey", "ctrl+alt+"}) {
+    for (const char* text : {"", " ", "ctrl+alt", "ctrl++f12", "ctrl+a+b", "ctrl+nosuchkey", "ctrl+alt+", "ctrl-alt-"}) {
         EXPECT_THROW(parse_key_chord(text), std::invalid_argument) << text;
     }
+}
+
+TEST(KeyChord, NamesMayBeJoinedWithMinusAndTheKeyMayBePlusOrMinus) {
+    struct Case {
+        const char* text;
+        KeyOfName key;
+        bool alt;
+    };
+    const KeyOfName f12(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + 11));
+    const Case cases[] = {{"ctrl-alt-f12", f12, true},
+                          {"ctrl + +", '+', false},
+                          {"ctrl+-", '-', false},
+                          {"Ctrl-Q", 'q', false}};
+    for (const Case& c : cases) {
+        KeyChord chord = parse_key_chord(c.text);
+        EXPECT_TRUE(chord.ctrl) << c.text;
+        EXPECT_EQ(chord.alt, c.alt) << c.text;
+        EXPECT_EQ(chord.key, c.key) << c.text;
+    }
+}
+
+TEST(KeyNames, ANameStandsForItselfOrForTheKeyNamesItJoins) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        Names names;
+    };
+    const Case cases[] = {
+        {"ctrl", {"ctrl"}},
+        {"+", {"+"}},
+        {"-", {"-"}},
+        {"A", {"A"}},
+        {"ctrl+a", {"ctrl", "a"}},
+        {"ctrl-a", {"ctrl", "a"}},
+        {"Ctrl+Shift+T", {"Ctrl", "Shift", "T"}},
+        {"ctrl-shift+t", {"ctrl", "shift", "t"}},
+        {"ctrl++", {"ctrl", "+"}},
+        {"ctrl+-", {"ctrl", "-"}},
+        {"ctrl--", {"ctrl", "-"}},
+        {"shift-+", {"shift", "+"}},
+        {"alt+f4", {"alt", "f4"}},
+        {"num+", {}},
+        {"ctrl+a+", {}},
+        {"ctrl+", {}},
+        {"++", {}},
+        {"+a", {}},
+        {"ctrl++a", {}},
+        {"ctrl+foo", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        if (c.names.empty()) {
+            EXPECT_THROW(split_joined_key_names(c.name), std::invalid_argument) << c.name;
+        } else {
+            EXPECT_EQ(split_joined_key_names(c.name), c.names) << c.name;
+        }
+    }
+}
+
+TEST(KeyNames, AFailureNamesTheKeyThatIsNone) {
+    auto failure = [](const std::string& name) {
+        try {
+            split_joined_key_names(name);
+        } catch (const std::invalid_argument& error) {
+            return std::string(error.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(failure("ctrl+foo"), "未知的按键名称: foo");
+    EXPECT_EQ(failure("foo-ctrl"), "未知的按键名称: foo");
+    EXPECT_EQ(failure("ctrl+a+"), "未知的按键名称: ctrl+a+");
+    EXPECT_EQ(failure("ctrlfoo"), "未知的按键名称: ctrlfoo");
+}
+
+TEST(KeyNames, ALetterNamesItsKeyInEitherCase) {
+    EXPECT_EQ(key_of_name("A"), KeyOfName('a'));
+    EXPECT_EQ(key_of_name("z"), KeyOfName('z'));
+    EXPECT_EQ(key_of_name("!"), KeyOfName('!'));
+    EXPECT_EQ(key_of_name("ENTER"), KeyOfName(NamedKey::Enter));
+    EXPECT_FALSE(find_key_of_name("nosuchkey").has_value());
+    EXPECT_THROW(key_of_name("nosuchkey"), std::invalid_argument);
 }
 
 TEST(KeyChord, KeysPressTheChordWhateverTheirOrderAndWhatElseIsPressed) {

@@ -151,13 +151,19 @@ TEST_F(WindowsInputTest, ButtonDownDragAndWheel) {
     EXPECT_EQ(lines_after(6), Lines({"wheel up", "wheel up", "wheel up", "wheel up", "wheel down", "wheel down"}));
 }
 
-TEST_F(WindowsInputTest, KeysChordsAndCharactersThatNeedShift) {
+// A letter names its key whatever its case: Shift only where it is named or
+// where the character is a shifted one.
+TEST_F(WindowsInputTest, KeysChordsLettersOfEitherCaseAndCharactersThatNeedShift) {
     automation_->press("a");
     automation_->hotkey({"ctrl", "b"});
     automation_->press("A");
-    EXPECT_EQ(lines_after(12), Lines({"key 0x41 0", "keyup 0x41",
+    automation_->hotkey({"ctrl", "C"});
+    automation_->press("!");
+    EXPECT_EQ(lines_after(16), Lines({"key 0x41 0", "keyup 0x41",
                                       "key 0x11 4", "key 0x42 4", "keyup 0x42", "keyup 0x11",
-                                      "key 0x10 1", "key 0x41 1", "keyup 0x41", "keyup 0x10"}));
+                                      "key 0x41 0", "keyup 0x41",
+                                      "key 0x11 4", "key 0x43 4", "keyup 0x43", "keyup 0x11",
+                                      "key 0x10 1", "key 0x31 1", "keyup 0x31", "keyup 0x10"}));
     probe_->clear();
 
     automation_->key_down("shift");

@@ -28,8 +28,9 @@ void expect_layout_independent_names() {
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         WORD key = static_cast<WORD>('A' + (letter - 'a'));
         EXPECT_EQ(codes_for(std::string(1, letter)), (Codes{{key, false}})) << letter;
+        // A capital names the same key, without Shift.
         char upper = static_cast<char>('A' + (letter - 'a'));
-        EXPECT_EQ(codes_for(std::string(1, upper)), (Codes{{VK_SHIFT, false}, {key, false}})) << upper;
+        EXPECT_EQ(codes_for(std::string(1, upper)), (Codes{{key, false}})) << upper;
     }
     for (char digit = '0'; digit <= '9'; ++digit)
         EXPECT_EQ(codes_for(std::string(1, digit)), (Codes{{static_cast<WORD>(digit), false}})) << digit;

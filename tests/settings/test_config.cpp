@@ -42,6 +42,7 @@ public:
     void key_up(const std::string&) override { unexpected(); }
     void press(const std::string&) override { unexpected(); }
     void hotkey(const std::vector<std::string>&) override { unexpected(); }
+    void check_keys(const std::vector<std::string>&) override { unexpected(); }
 
 private:
     template <typename T = void>

@@ -57,6 +57,11 @@ void RecordingAutomation::hotkey(const std::vector<std::string>& keys) {
     for (const auto& key : keys) joined += (joined.empty() ? "" : ", ") + key;
     record("hotkey", joined);
 }
+void RecordingAutomation::check_keys(const std::vector<std::string>& keys) {
+    for (const auto& key : keys) {
+        if (key == unpressable_key_) throw std::runtime_error("按键不在当前键盘映射中: " + key);
+    }
+}
 void RecordingAutomation::set_failsafe(bool enabled) { record("set_failsafe", enabled ? "true" : "false"); }
 
 }  // namespace tenvik::testing

@@ -46,6 +46,10 @@ public:
     void key_up(const std::string& key) override;
     void press(const std::string& key) override;
     void hotkey(const std::vector<std::string>& keys) override;
+    // Asking is no operation and is not recorded; it fails for a key the
+    // test made unpressable.
+    void check_keys(const std::vector<std::string>& keys) override;
+    void make_unpressable(const std::string& key) { unpressable_key_ = key; }
     void set_failsafe(bool enabled) override;
 
 private:
@@ -54,6 +58,7 @@ private:
     std::shared_ptr<OperationRecord> record_;
     std::optional<RgbImage> image_;
     std::string failing_operation_;
+    std::string unpressable_key_;
     ScreenPoint pointer_;
     std::optional<std::vector<Monitor>> monitors_;
 };

@@ -68,18 +68,24 @@ public:
         refuse_input_the_system_would_drop(*privileges_, std::nullopt);
         // Every name is resolved before the first key goes down, so that an
         // unknown name leaves no key held.
+        std::vector<win::KeyCode> codes = codes_of(keys);
+        win::send_keys(codes, true);
+        win::send_keys({codes.rbegin(), codes.rend()}, false);
+    }
+    void check_keys(const std::vector<std::string>& keys) override { codes_of(keys); }
+
+    void set_failsafe(bool enabled) override { failsafe_ = enabled; }
+
+private:
+    static std::vector<win::KeyCode> codes_of(const std::vector<std::string>& keys) {
         std::vector<win::KeyCode> codes;
         for (const auto& key : keys) {
             std::vector<win::KeyCode> key_codes = win::key_codes_for_name(key);
             codes.insert(codes.end(), key_codes.begin(), key_codes.end());
         }
-        win::send_keys(codes, true);
-        win::send_keys({codes.rbegin(), codes.rend()}, false);
+        return codes;
     }
 
-    void set_failsafe(bool enabled) override { failsafe_ = enabled; }
-
-private:
     void guard() {
         if (!failsafe_) return;
         win::VirtualScreen screen = win::virtual_screen();

@@ -70,8 +70,8 @@ std::vector<KeyCode> codes_of_character(char character) {
     // Letters and digits have virtual-key codes of their own on every layout,
     // which is what applications match their shortcuts against; a layout
     // lookup finds no "v" on a Cyrillic keyboard and a shifted "1" on AZERTY.
+    // A letter comes in lower case whatever case its name had (key_of_name).
     if (character >= 'a' && character <= 'z') return {{static_cast<WORD>('A' + (character - 'a'))}};
-    if (character >= 'A' && character <= 'Z') return {{VK_SHIFT}, {static_cast<WORD>(character)}};
     if (character >= '0' && character <= '9') return {{static_cast<WORD>(character)}};
     SHORT scan = VkKeyScanW(static_cast<wchar_t>(static_cast<unsigned char>(character)));
     if (scan == -1) throw std::runtime_error(std::string("按键不在当前键盘布局中: ") + character);

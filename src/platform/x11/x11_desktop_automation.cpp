@@ -67,6 +67,8 @@ void X11DesktopAutomation::key_down(const std::string& key) { input().set_key(ke
 void X11DesktopAutomation::key_up(const std::string& key) { unchecked_input().set_key(key, false); }
 void X11DesktopAutomation::press(const std::string& key) { input().press(key); }
 void X11DesktopAutomation::hotkey(const std::vector<std::string>& keys) { input().hotkey(keys); }
+// Asking acts on nothing: the fail-safe does not come into it.
+void X11DesktopAutomation::check_keys(const std::vector<std::string>& keys) { unchecked_input().check_keys(keys); }
 
 }  // namespace x11
 }  // namespace tenvik

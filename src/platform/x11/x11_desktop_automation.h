@@ -36,6 +36,7 @@ public:
     void key_up(const std::string& key) override;
     void press(const std::string& key) override;
     void hotkey(const std::vector<std::string>& keys) override;
+    void check_keys(const std::vector<std::string>& keys) override;
 
     void set_failsafe(bool enabled) override;
 

@@ -67,8 +67,8 @@ public:
 
 private:
     void grab(const KeyChord& chord) {
-        code_ = XKeysymToKeycode(display_, x11::keysym_for_key_name(chord.key_name));
-        if (code_ == 0) throw std::runtime_error("按键不在当前键盘映射中: " + chord.key_name);
+        // The key pressing the chord's key name presses, on any layout.
+        code_ = x11::key_for_key_name(x11::KeyboardMap(display_), chord.key_name).code;
         unsigned modifiers = (chord.ctrl ? ControlMask : 0) | (chord.shift ? ShiftMask : 0) |
                              (chord.alt ? modifier_mask_of(display_, XK_Alt_L) : 0) |
                              (chord.super ? modifier_mask_of(display_, XK_Super_L) : 0);

@@ -1,9 +1,8 @@
 #include "platform/x11/x11_input.h"
 
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -26,7 +25,6 @@ X11Input::X11Input(Display* display) : display_(display) {
     int event_base, error_base, major, minor;
     if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor))
         throw std::runtime_error("X服务器不支持XTest扩展，无法模拟鼠标和键盘");
-    shift_code_ = XKeysymToKeycode(display_, XK_Shift_L);
 }
 
 void X11Input::sync() { XSync(display_, False); }
@@ -89,22 +87,24 @@ void X11Input::drag_to(double x, double y, double duration_seconds) {
     set_button(kLeftButton, false);
 }
 
-X11Input::KeyStroke X11Input::key_stroke(const std::string& name) {
-    KeySym keysym = keysym_for_key_name(name);
-    KeyCode code = XKeysymToKeycode(display_, keysym);
-    if (code == 0) throw std::runtime_error("按键不在当前键盘映射中: " + name);
-    bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym && XkbKeycodeToKeysym(display_, code, 0, 1) == keysym;
-    return {code, shifted};
+X11Input::Keys X11Input::keys_for(const std::vector<std::string>& names) {
+    KeyboardMap map(display_);
+    Keys keys;
+    for (const auto& name : names) keys.keys.push_back(key_for_key_name(map, name));
+    if (std::any_of(keys.keys.begin(), keys.keys.end(), [](const KeyToPress& key) { return key.shifted; }))
+        keys.shift = key_for_key_name(map, "shift").code;
+    return keys;
 }
 
-void X11Input::send_key(const KeyStroke& stroke, bool down) {
-    if (down && stroke.shifted) XTestFakeKeyEvent(display_, shift_code_, True, CurrentTime);
-    XTestFakeKeyEvent(display_, stroke.code, down ? True : False, CurrentTime);
-    if (!down && stroke.shifted) XTestFakeKeyEvent(display_, shift_code_, False, CurrentTime);
+void X11Input::send_key(const KeyToPress& key, KeyCode shift, bool down) {
+    if (down && key.shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key.code, down ? True : False, CurrentTime);
+    if (!down && key.shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
 }
 
 void X11Input::set_key(const std::string& name, bool down) {
-    send_key(key_stroke(name), down);
+    Keys keys = keys_for({name});
+    send_key(keys.keys.front(), keys.shift, down);
     sync();
 }
 
@@ -113,11 +113,12 @@ void X11Input::press(const std::string& name) { hotkey({name}); }
 void X11Input::hotkey(const std::vector<std::string>& names) {
     // Every name is resolved before the first key goes down, so that an
     // unknown name leaves no key held.
-    std::vector<KeyStroke> strokes;
-    for (const auto& name : names) strokes.push_back(key_stroke(name));
-    for (const auto& stroke : strokes) send_key(stroke, true);
-    for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke) send_key(*stroke, false);
+    Keys keys = keys_for(names);
+    for (const auto& key : keys.keys) send_key(key, keys.shift, true);
+    for (auto key = keys.keys.rbegin(); key != keys.keys.rend(); ++key) send_key(*key, keys.shift, false);
     sync();
 }
+
+void X11Input::check_keys(const std::vector<std::string>& names) { keys_for(names); }
 
 }  // namespace tenvik::x11

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/failsafe.h"
+#include "platform/x11/x11_keyboard_map.h"
 
 namespace tenvik::x11 {
 
@@ -29,25 +30,28 @@ public:
     void scroll(int amount);
     void drag_to(double x, double y, double duration_seconds);
 
+    // Keys are looked up in the keyboard map as it is at each call.
     void set_key(const std::string& name, bool down);
     void press(const std::string& name);
     void hotkey(const std::vector<std::string>& names);
+    // Throws as hotkey would, pressing nothing.
+    void check_keys(const std::vector<std::string>& names);
 
     ScreenPoint pointer_position();
 
 private:
-    struct KeyStroke {
-        KeyCode code;
-        bool shifted;
+    // The keys of some names, and the Shift key when one of them needs it.
+    struct Keys {
+        std::vector<KeyToPress> keys;
+        KeyCode shift = 0;
     };
-    KeyStroke key_stroke(const std::string& name);
-    void send_key(const KeyStroke& stroke, bool down);
+    Keys keys_for(const std::vector<std::string>& names);
+    void send_key(const KeyToPress& key, KeyCode shift, bool down);
     int screen_width();
     int screen_height();
     void sync();
 
     Display* display_;
-    KeyCode shift_code_;
     std::optional<ScreenPoint> own_pointer_position_;
 };
 

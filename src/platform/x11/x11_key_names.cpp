@@ -3,7 +3,10 @@
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
+#include <stdexcept>
+
 #include "platform/key_names.h"
+#include "platform/us_key_places.h"
 
 namespace tenvik::x11 {
 
@@ -61,13 +64,29 @@ KeySym keysym_of(NamedKey key) {
     }
 }
 
-}  // namespace
-
-KeySym keysym_for_key_name(const std::string& name) {
-    KeyOfName key = key_of_name(name);
+KeySym keysym_of_key(const KeyOfName& key) {
     // Printable ASCII characters are their own Latin-1 keysyms.
     if (const char* character = std::get_if<char>(&key)) return static_cast<KeySym>(*character);
     return keysym_of(std::get<NamedKey>(key));
+}
+
+bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+KeyToPress key_for_key_name(const KeyboardMap& map, const std::string& name) {
+    KeyOfName key = key_of_name(name);
+    const char* character = std::get_if<char>(&key);
+    if (std::optional<KeyToPress> typing = map.key_typing(keysym_of_key(key))) {
+        if (character && is_letter_or_digit(*character)) typing->shifted = false;
+        return *typing;
+    }
+    if (character) {
+        if (std::optional<UsKeyPlace> place = us_key_place(*character)) {
+            if (std::optional<KeyCode> code = map.key_at(place->xkb_name)) return {*code, place->shifted};
+        }
+    }
+    throw std::runtime_error("按键不在当前键盘映射中: " + name);
 }
 
 }  // namespace tenvik::x11

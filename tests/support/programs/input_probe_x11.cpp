@@ -3,7 +3,10 @@
 // <x> <y>" (screen pixels, also where a window manager framed the window), "wheel up" / "wheel down", "key <keysym> <modifier mask>",
 // "keyup <keysym>", "pasted <text>", "enter <text field>". Like a real
 // application it asks the CLIPBOARD owner for UTF8_STRING on ctrl+v and types
-// printable keys into its one-line text field.
+// printable keys into its one-line text field. Like browsers and other
+// applications that match shortcuts by the key's place, it takes ctrl with
+// the key where US keyboards have v for ctrl+v on layouts without Latin letters.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,13 +15,31 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
+// Whole lines, whatever bytes a pasted text holds.
 void emit(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// The key at the place of the US v (XKB name AB04); 0 when the keymap names none.
+KeyCode key_at_us_v(Display* display) {
+    XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+    if (!keyboard) return 0;
+    KeyCode found = 0;
+    if (XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success) {
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && found == 0; ++code) {
+            if (std::strncmp(keyboard->names->keys[code].name, "AB04", XkbKeyNameLength) == 0)
+                found = static_cast<KeyCode>(code);
+        }
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
 }
 
 // Waits up to two seconds for the owner's answer, leaving other events queued.
@@ -70,6 +91,7 @@ int main() {
     while (event.type != MapNotify);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
+    KeyCode v_place = key_at_us_v(display);
     emit("ready");
 
     std::string field;
@@ -98,7 +120,7 @@ int main() {
             }
             emit("key " + key_name + " " + std::to_string(event.xkey.state));
             bool control = event.xkey.state & ControlMask;
-            if (control && (keysym == XK_v || keysym == XK_V)) {
+            if (control && (keysym == XK_v || keysym == XK_V || (event.xkey.keycode == v_place && keysym > 0xff))) {
                 std::string text = paste(display, window, event.xkey.time);
                 field += text;
                 emit("pasted " + text);

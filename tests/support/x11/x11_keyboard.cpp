@@ -12,13 +12,12 @@ void press_keys_as_user(const std::vector<std::string>& key_names) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) throw std::runtime_error("cannot open the display");
     std::vector<KeyCode> codes;
-    for (const std::string& name : key_names) {
-        KeyCode code = XKeysymToKeycode(display, x11::keysym_for_key_name(name));
-        if (code == 0) {
-            XCloseDisplay(display);
-            throw std::runtime_error("no key for " + name);
-        }
-        codes.push_back(code);
+    try {
+        x11::KeyboardMap map(display);
+        for (const std::string& name : key_names) codes.push_back(x11::key_for_key_name(map, name).code);
+    } catch (...) {
+        XCloseDisplay(display);
+        throw;
     }
     for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display, *code, False, CurrentTime);
