@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the Linux programs cost to start and keep, on a private Xvfb:
 #  - the shared libraries each program links (ldd) and control_app and a bare
-#    Qt window have loaded once shown (/proc/PID/maps);
+#    Qt window have loaded once shown (/proc/PID/maps), and those control_app
+#    loads beyond the bare window;
 #  - start-up time (process start to its window mapped) of control_app and of
 #    a bare Qt window (bench_bare_qt_window), in alternating rounds, with the
 #    medians and their ratio;
@@ -47,7 +48,8 @@ cp -r "$root/resources/." "$work/"
 cd "$work"
 
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
-loaded_libraries() { grep -oE '/[^ ]+\.so[.0-9]*$' "/proc/$1/maps" | sort -u | wc -l; }
+# The shared libraries a process has mapped, one path a line.
+loaded_libraries() { grep -oE '/[^ ]+\.so[.0-9]*$' "/proc/$1/maps" | sort -u; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Starts a program, waits until its window titled $2 is mapped and prints the
@@ -87,9 +89,11 @@ for round in $(seq "$rounds"); do
     if [[ $round -eq $rounds ]]; then
       sleep 1
       if [[ $which == bare ]]; then
-        bare_rss=$(rss_mb "$app_pid") bare_loaded=$(loaded_libraries "$app_pid")
+        bare_rss=$(rss_mb "$app_pid")
+        loaded_libraries "$app_pid" >"$work/bare.loaded"
       else
-        app_rss=$(rss_mb "$app_pid") app_loaded=$(loaded_libraries "$app_pid")
+        app_rss=$(rss_mb "$app_pid")
+        loaded_libraries "$app_pid" >"$work/app.loaded"
         # A run: key and task typed into the real widgets, start pressed. With no
         # model service reachable the run goes through its steps without replies.
         xdotool mousemove --window "$window" 200 95 click 1 type --delay 1 "sk-bench"
@@ -111,17 +115,21 @@ app_median=$(printf '%s\n' "${app_times[@]}" | median)
 bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
 echo "start-up median of $rounds rounds: control_app $app_median ms, bare Qt window $bare_median ms," \
   "ratio $(awk -v a="$app_median" -v b="$bare_median" 'BEGIN { printf "%.2f", a / b }') (goal at most 1.15)"
-echo "shared libraries loaded once shown: control_app $app_loaded, bare Qt window $bare_loaded"
+echo "shared libraries loaded once shown: control_app $(wc -l <"$work/app.loaded"), bare Qt window $(wc -l <"$work/bare.loaded")"
+echo "loaded by control_app and not by the bare Qt window:"
+comm -23 "$work/app.loaded" "$work/bare.loaded" | xargs -rn1 basename | sed 's/^/  /'
 echo "resident memory idle: control_app $app_rss MB (goal under 60), bare Qt window $bare_rss MB"
 echo "resident memory of control_app during a run (peak of 2 s): $peak MB"
 
 # What a fresh build spends on the image codec: its sources compiled from
 # scratch, without the compiler cache, as the Release build compiles them.
+# OpenCV's headers are those of the build's static OpenCV prefix.
+opencv_include="$(sed -n 's/^OpenCV_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")/../../../include/opencv4"
 codec_sources=(image_codec.cpp png_codec.cpp exif_orientation.cpp)
 [[ -f "$root/src/screen/jpeg/jpeg_codec.cpp" ]] && codec_sources+=(jpeg/jpeg_codec.cpp)
 start=$(date +%s%N)
 for source in "${codec_sources[@]}"; do
-  g++ -std=c++20 -O3 -DNDEBUG -DTENVIK_JPEG -I"$root/src" -isystem /usr/include/opencv4 \
+  g++ -std=c++20 -O3 -DNDEBUG -DTENVIK_JPEG -I"$root/src" -isystem "$opencv_include" \
     -c "$root/src/screen/$source" -o "$work/codec.o"
 done
 echo "compile time of the image codec (${#codec_sources[@]} files, one core):" \

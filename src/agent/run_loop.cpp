@@ -55,7 +55,7 @@ void remove_old_marked_copies() {
     std::string label_dir = screenshot_setting("output_path");
     if (!path_exists(label_dir)) return;
     for (const auto& entry : std::filesystem::directory_iterator(native_path(label_dir))) {
-        std::string name = entry.path().filename().string();
+        std::string name = path_text(entry.path().filename());
         if (name.starts_with("screen_label") && name.ends_with(".png")) std::filesystem::remove(entry.path());
     }
     log_print("已清空label文件夹:", label_dir);

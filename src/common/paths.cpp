@@ -21,6 +21,11 @@ fs::path native_path(const std::string& path) {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
 }
 
+std::string path_text(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 std::string path_join(const std::vector<std::string>& parts) {
     std::string result;
     for (const std::string& part : parts) {
@@ -53,7 +58,7 @@ std::string absolute_path(const std::string& path) {
     std::error_code error;
     fs::path absolute = fs::absolute(native_path(path), error);
     if (error) absolute = native_path(path);
-    std::string text = absolute.lexically_normal().string();
+    std::string text = path_text(absolute.lexically_normal());
     while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
     return text;
 }

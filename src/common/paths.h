@@ -11,6 +11,10 @@ namespace tenvik {
 // Windows, which turns any non-ASCII name into another one.
 std::filesystem::path native_path(const std::string& path);
 
+// The UTF-8 text of a file system path, the reverse of native_path. A path's
+// own string() would convert through the C library's locale on Windows.
+std::string path_text(const std::filesystem::path& path);
+
 // Joins with "/", adding none after a part that already ends with one; an
 // absolute part replaces everything before it.
 std::string path_join(const std::vector<std::string>& parts);

@@ -28,7 +28,7 @@ void replace_file_atomically(const std::string& target, const std::function<void
 
 void write_text_file_atomically(const std::string& target, const std::string& text) {
     replace_file_atomically(target, [&](const std::string& temporary) {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream file(native_path(temporary), std::ios::binary | std::ios::trunc);
         if (!file) throw std::runtime_error("无法创建文件: " + temporary);
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
         file.close();
@@ -46,7 +46,7 @@ bool is_complete_png(const std::string& path) {
     constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
     // An empty IEND chunk: length 0, type, and its fixed CRC.
     constexpr std::string_view kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(native_path(path), std::ios::binary);
     if (!file) return false;
     std::array<char, 8> head{};
     if (!file.read(head.data(), head.size()) || std::string_view(head.data(), head.size()) != kSignature) return false;

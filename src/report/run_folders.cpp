@@ -57,7 +57,7 @@ void remove_old_run_folders(const std::string& parent, long long keep, const std
     std::string current_name = path_last_component(current);
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(native_path(parent.empty() ? "." : parent))) {
-        std::string name = entry.path().filename().string();
+        std::string name = path_text(entry.path().filename());
         if (name == current_name || !is_run_folder_name(name) || !entry.is_directory()) continue;
         if (!fs::is_regular_file(entry.path() / kReportPageName)) continue;
         names.push_back(name);

@@ -29,7 +29,7 @@ ProcessLocation current_location() {
         if (location_override) return *location_override;
     }
     std::error_code error;
-    std::string working_directory = std::filesystem::current_path(error).string();
+    std::string working_directory = path_text(std::filesystem::current_path(error));
     return {executable_path(), error ? "" : working_directory};
 }
 

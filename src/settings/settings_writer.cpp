@@ -102,7 +102,7 @@ void write_settings_file(const std::string& path, const Json& document) {
     namespace fs = std::filesystem;
     std::error_code error;
     // A settings file reached through a link is rewritten where it really lies.
-    std::string target = fs::is_symlink(native_path(path), error) ? fs::canonical(native_path(path)).string() : path;
+    std::string target = fs::is_symlink(native_path(path), error) ? path_text(fs::canonical(native_path(path))) : path;
     std::string temporary = target + ".tmp";
     std::string text = format_settings_text(document, platform_line_end());
 

@@ -26,6 +26,7 @@
 #include "support/scoped_directory.h"
 #include "support/scoped_environment.h"
 #include "support/scripted_reply.h"
+#include "support/tree_paths.h"
 #include "support/virtual_display.h"
 
 namespace tenvik {
@@ -68,11 +69,9 @@ protected:
 
     // The wording each convention adds to the prompt, as shipped.
     void copy_convention_wordings() {
-        const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
-        ASSERT_NE(source_dir, nullptr);
         for (const char* kind : {"relative", "image_pixels", "smart_resize_pixels"}) {
             std::string name = std::string("coordinate_convention_") + kind + ".txt";
-            fs::copy_file(fs::path(source_dir) / "resources" / name, directory_.path() / name,
+            fs::copy_file(testing::source_tree_path("resources/" + name), directory_.path() / name,
                           fs::copy_options::overwrite_existing);
         }
     }

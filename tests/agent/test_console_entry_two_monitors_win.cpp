@@ -21,6 +21,7 @@
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {

@@ -15,6 +15,7 @@
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -88,10 +89,8 @@ TEST(WindowsConsoleEntry, CarriesOutAScriptedTaskOnARealWindow) {
 // clicks the pixel it means.
 TEST(WindowsConsoleEntry, ANonDefaultConventionClicksTheTargetPixel) {
     testing::TemporaryDirectory folder;
-    const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
-    ASSERT_NE(source_dir, nullptr);
     std::filesystem::copy_file(
-        std::filesystem::path(source_dir) / "resources" / "coordinate_convention_smart_resize_pixels.txt",
+        testing::source_tree_path("resources/coordinate_convention_smart_resize_pixels.txt"),
         folder.path() / "coordinate_convention_smart_resize_pixels.txt");
     testing::InputProbe probe;
     auto four_decimals = [](double value) { return std::round(value * 10000) / 10000; };

@@ -15,6 +15,7 @@
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
 #include "support/terminal_run.h"
+#include "support/tree_paths.h"
 #include "support/user_hands.h"
 #include "support/wait_until.h"
 

@@ -18,6 +18,7 @@
 #include "log_view_probe.h"
 #include "support/scoped_directory.h"
 #include "support/style_rules.h"
+#include "support/tree_paths.h"
 
 using tenvik::LogWindow;
 using tenvik::testing::paragraph_colour;
@@ -303,8 +304,7 @@ void LogWindowTest::screenshot_of_every_log_type() {
     tenvik::log_print("✅ 任务完成");
     QTest::qWait(100);
 
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    const QString path = QString::fromLocal8Bit(binary_dir ? binary_dir : ".") + "/log_console_screenshot.png";
+    const QString path = QString::fromStdString(tenvik::testing::build_tree_file("log_console_screenshot.png"));
     QVERIFY(window.grab().save(path));
     QVERIFY(QFileInfo(path).size() > 0);
 }

@@ -6,6 +6,7 @@
 
 #include "support/child_process.h"
 #include "support/test_keys.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -17,10 +18,8 @@ const char* kKeyHandlingTests[] = {"tests/platform/platform_test_credential_stor
                                    "tests/model/model_test_model_query", "tests/model/model_test_model_check"};
 
 TEST(KeySecrecy, NoTestKeyAppearsInWhatTheKeyHandlingTestsPrint) {
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    ASSERT_NE(binary_dir, nullptr) << "run through ctest, which sets TENVIK_BINARY_DIR";
     for (const char* relative : kKeyHandlingTests) {
-        std::string program = std::string(binary_dir) + "/" + relative;
+        std::string program = testing::build_tree_file(relative);
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
         // Standard error joins standard output through the shell.
         testing::CommandResult run = testing::run_command({"/bin/sh", "-c", "exec \"$0\" 2>&1", program});

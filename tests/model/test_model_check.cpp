@@ -22,6 +22,7 @@
 #include "support/scoped_environment.h"
 #include "support/scripted_reply.h"
 #include "support/test_keys.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -63,11 +64,10 @@ class ModelCheckTest : public ::testing::Test {
 protected:
     ModelCheckTest() {
         remove_credential("tenvik", "api_key");
-        const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
         for (const char* name : {"model_check_calibration.txt", "coordinate_convention_relative.txt",
                                  "coordinate_convention_image_pixels.txt",
                                  "coordinate_convention_smart_resize_pixels.txt"}) {
-            fs::copy_file(fs::path(source_dir ? source_dir : ".") / "resources" / name, directory_.path() / name);
+            fs::copy_file(testing::source_tree_path(std::string("resources/") + name), directory_.path() / name);
         }
     }
 

@@ -19,6 +19,7 @@
 #include "support/scoped_directory.h"
 #include "support/scoped_environment.h"
 #include "support/test_keys.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -364,15 +365,13 @@ TEST_F(ModelQueryTest, TheRequestFormLeavesOutWhatAServerRefuses) {
 }
 
 TEST(ConventionDataFiles, EveryConventionHasItsWordingWithTheValuesItMustTell) {
-    const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
-    ASSERT_NE(source_dir, nullptr);
     const std::pair<const char*, std::vector<std::string>> files[] = {
         {"coordinate_convention_relative.txt", {"{full_scale}"}},
         {"coordinate_convention_image_pixels.txt", {"{width}", "{height}"}},
         {"coordinate_convention_smart_resize_pixels.txt", {"{width}", "{height}"}},
     };
     for (const auto& [name, placeholders] : files) {
-        std::string text = testing::read_file(std::filesystem::path(source_dir) / "resources" / name);
+        std::string text = testing::read_file(testing::source_tree_path(std::string("resources/") + name));
         for (const std::string& placeholder : placeholders) {
             EXPECT_NE(text.find(placeholder), std::string::npos) << name << " " << placeholder;
         }

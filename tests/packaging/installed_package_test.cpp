@@ -2,7 +2,9 @@
 // name from a shell, in a fresh HOME, on the display of the run. Needs the
 // package installed, HOME pointing to an empty folder, a 1920x1080 DISPLAY
 // and TENVIK_BINARY_DIR (for the probe window); scripts/test-package sets
-// them up.
+// them up. With TENVIK_INSTALLED_ROOT the package is installed in the Debian
+// system in that folder instead, whose programs run chrooted into it; HOME
+// and the display's socket must be at the same paths inside it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,10 +28,17 @@ fs::path home() {
     return value ? value : "";
 }
 
+// The root of the system the package is installed in.
+fs::path installed_root() {
+    const char* value = std::getenv("TENVIK_INSTALLED_ROOT");
+    return value && *value ? value : "/";
+}
+
 // Started as a user types it into a terminal at home.
 std::unique_ptr<testing::ProgramRun> start(const std::string& command) {
-    return std::make_unique<testing::ProgramRun>(std::vector<std::string>{"/bin/sh", "-c", "exec " + command},
-                                                 home().string());
+    std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$HOME\" && exec " + command};
+    if (installed_root() != "/") argv.insert(argv.begin(), {"/usr/sbin/chroot", installed_root().string()});
+    return std::make_unique<testing::ProgramRun>(argv, home().string());
 }
 
 std::vector<fs::path> report_pages(const fs::path& folder) {
@@ -52,7 +61,7 @@ TEST(InstalledPackage, TheConsoleEntryPreparesTheUsersFolderAndClicksTheTargetWi
     ASSERT_FALSE(first->output_lines().empty());
     EXPECT_EQ(first->output_lines().front(), std::string("Tenvik ") + tenvik_version());
     for (const char* file : {"config.json", "get_next_action_AI_doubao.txt"})
-        EXPECT_EQ(read_file(folder / file), read_file(fs::path("/usr/share/tenvik") / file)) << file;
+        EXPECT_EQ(read_file(folder / file), read_file(installed_root() / "usr/share/tenvik" / file)) << file;
     EXPECT_TRUE(fs::is_directory(folder / "imgs"));
 
     // The user points the settings at the model server, as one edits them.

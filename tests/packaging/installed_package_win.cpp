@@ -5,13 +5,15 @@
 // scripts/windows/check-installer runs it after a silent install.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "common/paths.h"
 #include "common/version.h"
 #include "packaging/user_settings_edit.h"
 #include "support/input_probe.h"
+#include "support/environment_variable.h"
 #include "support/program_run.h"
 
 namespace tenvik {
@@ -20,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(InstalledPrograms, TheConsoleEntryInTheWorkingFolderClicksTheTargetWindow) {
-    const char* programs = std::getenv("TENVIK_INSTALLED_PROGRAMS");
-    ASSERT_NE(programs, nullptr);
+    const std::optional<std::string> programs = testing::environment_variable("TENVIK_INSTALLED_PROGRAMS");
+    ASSERT_TRUE(programs.has_value());
     const fs::path work = fs::current_path();
     ASSERT_TRUE(fs::exists(work / "config.json")) << "not started in a prepared working folder";
 
@@ -29,7 +31,7 @@ TEST(InstalledPrograms, TheConsoleEntryInTheWorkingFolderClicksTheTargetWindow) 
     testing::FakeChatServer server(testing::click_the_middle_script());
     testing::point_settings_at(work / "config.json", server);
 
-    testing::ProgramRun run({(fs::path(programs) / "vl_model_test_doubao2.exe").string()}, work.string());
+    testing::ProgramRun run({path_join({*programs, "vl_model_test_doubao2.exe"})}, path_text(work));
     run.write_input("点击窗口\r\n");
     ASSERT_EQ(run.wait_for_exit(120), 0) << run.output() << run.error_output();
     EXPECT_TRUE(probe.wait_for("press 1 960 540")) << run.output();

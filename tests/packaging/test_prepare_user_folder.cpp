@@ -7,6 +7,7 @@
 
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -30,9 +31,7 @@ protected:
     std::string user_file(const std::string& name) const { return read_file(folder() / name); }
 
     void prepare() {
-        const char* source = std::getenv("TENVIK_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        testing::ProgramRun run({"/bin/sh", std::string(source) + "/packaging/linux/prepare-user-folder",
+        testing::ProgramRun run({"/bin/sh", testing::source_tree_file("packaging/linux/prepare-user-folder"),
                                  defaults().string(), folder().string()},
                                 work_.path().string());
         ASSERT_EQ(run.wait_for_exit(30), 0) << run.error_output();

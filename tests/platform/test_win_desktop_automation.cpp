@@ -16,6 +16,7 @@
 #include "platform/desktop_automation.h"
 #include "platform/process_info.h"
 #include "support/input_probe.h"
+#include "support/wait_until.h"
 
 namespace tenvik {
 namespace {
@@ -188,9 +189,26 @@ TEST_F(WindowsInputTest, PastedTextArrivesThroughTheClipboard) {
     EXPECT_TRUE(probe_->wait_for("enter 你好，世界 🌏"));
 }
 
+// Puts the pointer where a user's hand would hold it, and waits until the
+// system has reported it there for a while: under Wine a pointer event of an
+// earlier move, handled late on a busy machine, can still take the position
+// a program reads back to where that move went.
+bool hold_pointer_at(int x, int y) {
+    int steady_polls = 0;
+    return testing::wait_until(
+        [&] {
+            POINT position{};
+            if (GetCursorPos(&position) && position.x == x && position.y == y) return ++steady_polls >= 5;
+            steady_polls = 0;
+            SetCursorPos(x, y);
+            return false;
+        },
+        10);
+}
+
 TEST_F(WindowsInputTest, TheFailSafeStopsInputWhileTheUserHoldsThePointerInACorner) {
     automation_->set_failsafe(true);
-    SetCursorPos(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN));
+    ASSERT_TRUE(hold_pointer_at(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)));
     try {
         automation_->click();
         ADD_FAILURE() << "the click was not refused";
@@ -202,7 +220,7 @@ TEST_F(WindowsInputTest, TheFailSafeStopsInputWhileTheUserHoldsThePointerInACorn
     automation_->mouse_up();
 
     // A corner our own move went to does not count.
-    SetCursorPos(500, 500);
+    ASSERT_TRUE(hold_pointer_at(500, 500));
     automation_->move_to(0, 0, 0);
     automation_->click();
     automation_->set_failsafe(false);

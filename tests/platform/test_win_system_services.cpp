@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/paths.h"
 #include "platform/durable_replace.h"
 #include "platform/interrupt_signal.h"
 #include "platform/os_name.h"
@@ -49,7 +50,7 @@ TEST(WindowsProcessInfo, NamesTheSystemAndTheRunningProgram) {
     EXPECT_EQ(os_name(), "Windows");
     std::string path = executable_path();
     EXPECT_TRUE(path.ends_with("platform_test_win_system_services.exe")) << path;
-    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(native_path(path))) << path;
 }
 
 // The manifest makes the process per-monitor DPI aware before its first line;

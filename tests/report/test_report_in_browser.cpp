@@ -17,6 +17,7 @@
 #include "support/input_probe.h"
 #include "support/program_run.h"
 #include "support/scoped_directory.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -32,11 +33,6 @@ Json step(const std::string& status, const std::string& completed, const Json& c
     Json reply{{"current_status", status},   {"whether_completed", completed}, {"element_info", element},
                {"coordinates", coordinates}, {"action", action},               {"type_information", type_information}};
     return Json{{"content", reply.dump()}};
-}
-
-std::string build_folder() {
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    return binary_dir ? binary_dir : ".";
 }
 
 std::size_t count(const std::string& text, const std::string& part) {
@@ -87,7 +83,7 @@ protected:
 
     std::unique_ptr<testing::ProgramRun> start_console_entry(const std::string& task) {
         auto program = std::make_unique<testing::ProgramRun>(
-            std::vector<std::string>{build_folder() + "/src/agent/vl_model_test_doubao2"}, work_.path().string());
+            std::vector<std::string>{testing::built_program("agent/vl_model_test_doubao2")}, work_.path().string());
         program->write_input(task + "\n");
         return program;
     }
@@ -150,7 +146,7 @@ TEST_F(ReportInBrowser, AScriptedRunOfTheConsoleEntryShowsEveryStep) {
     EXPECT_NE(dom.find("<h2>任务已完成</h2>"), std::string::npos);
     EXPECT_NE(dom.find("任务已完成"), std::string::npos);
 
-    fs::path picture = fs::path(build_folder()) / "screenshots/run_report.png";
+    fs::path picture = testing::build_tree_path("screenshots/run_report.png");
     fs::create_directories(picture.parent_path());
     fs::remove(picture);
     browser_.screenshot(page, picture);

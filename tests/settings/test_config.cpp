@@ -16,6 +16,7 @@
 #include "settings/mac_app_utils.h"
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
+#include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
@@ -99,9 +100,7 @@ TEST_F(Settings, NoFileGivesTheDefaultsAtStartUpAndAtEveryReload) {
 
 TEST_F(Settings, TheRunReportIsOnByDefaultAndTheShippedFileHoldsTheDefaults) {
     EXPECT_EQ(DEFAULT_CONFIG["report_config"], Json::parse(R"({"enabled": true, "directory": "runs", "keep": 20})"));
-    const char* source_dir = std::getenv("TENVIK_SOURCE_DIR");
-    ASSERT_NE(source_dir, nullptr);
-    EXPECT_EQ(read_json_file(std::string(source_dir) + "/resources/config.json"), DEFAULT_CONFIG);
+    EXPECT_EQ(read_json_file(testing::source_tree_file("resources/config.json")), DEFAULT_CONFIG);
 }
 
 struct TopLevelCase {

@@ -15,10 +15,4 @@ inline Json scripted_step(const std::string& status, const std::string& complete
     return Json{{"content", "```json\n" + reply.dump() + "\n```"}};
 }
 
-// The path of a program built from src/ (e.g. "agent/vl_model_test_doubao2").
-inline std::string built_program(const std::string& relative) {
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    return std::string(binary_dir ? binary_dir : ".") + "/src/" + relative;
-}
-
 }  // namespace tenvik::testing

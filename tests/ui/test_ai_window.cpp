@@ -18,6 +18,7 @@
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
 #include "support/style_rules.h"
+#include "support/tree_paths.h"
 #include "settings/background_key_store.h"
 #include "ui/ai_window.h"
 #include "ui/control_window_styles.h"
@@ -148,7 +149,7 @@ class TestAIWindow : public QObject {
     void wait_for_end_of_run() { QTRY_VERIFY_WITH_TIMEOUT(!window->is_ai_controlling, 10000); }
 
     void save_screenshot(const QString& name) {
-        QDir folder(qEnvironmentVariable("TENVIK_BINARY_DIR", ".") + "/screenshots");
+        QDir folder(QString::fromStdString(testing::build_tree_file("screenshots")));
         folder.mkpath(".");
         QApplication::processEvents();
         QVERIFY(window->grab().save(folder.filePath(name)));

@@ -39,6 +39,7 @@
 #include "support/virtual_display.h"
 #include "support/wait_until.h"
 #include "support/x11_window.h"
+#include "support/tree_paths.h"
 #include "support/xdotool.h"
 
 namespace tenvik {
@@ -127,8 +128,7 @@ void save_png(const RgbImage& screen, const Rectangle& area, const std::string& 
     cv::Mat rgb(screen.height, screen.width, CV_8UC3, const_cast<unsigned char*>(screen.pixels.data()));
     cv::Mat bgr;
     cv::cvtColor(rgb(cv::Rect(area.x, area.y, area.width, area.height)), bgr, cv::COLOR_RGB2BGR);
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    fs::path folder = fs::path(binary_dir ? binary_dir : ".") / "screenshots";
+    fs::path folder = testing::build_tree_path("screenshots");
     fs::create_directories(folder);
     ASSERT_TRUE(cv::imwrite((folder / name).string(), bgr)) << name;
 }
@@ -155,8 +155,7 @@ protected:
         server_ = std::make_unique<testing::FakeChatServer>(script);
         testing::prepare_run_folder(work_.path(), server_->base_url(), adjust);
 
-        const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-        std::string program = std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+        std::string program = testing::built_program("ui/control_app");
         app_ = std::make_unique<testing::ProgramRun>(std::vector<std::string>{program}, work_.path().string());
         ASSERT_TRUE(wait_until([&] { return !(window_ = find_window(kTitle)).empty(); }, 30)) << "no control window";
         ASSERT_TRUE(wait_until([&] { return !(log_window_ = find_window(kLogTitle)).empty(); }, 30)) << "no log console";

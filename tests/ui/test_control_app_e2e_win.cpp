@@ -23,6 +23,7 @@
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
 #include "support/test_keys.h"
+#include "support/tree_paths.h"
 #include "support/wait_until.h"
 #include "support/win/control_window_driver.h"
 

@@ -27,6 +27,7 @@
 #include "support/scoped_environment.h"
 #include "support/scripted_reply.h"
 #include "support/test_keys.h"
+#include "support/tree_paths.h"
 #include "support/virtual_display.h"
 #include "support/wait_until.h"
 #include "support/window_manager.h"

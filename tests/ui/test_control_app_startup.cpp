@@ -15,6 +15,7 @@
 #include "support/scoped_environment.h"
 #include "support/virtual_display.h"
 #include "support/x11_window.h"
+#include "support/tree_paths.h"
 #include "support/xdotool.h"
 
 namespace tenvik {
@@ -33,8 +34,7 @@ std::vector<std::string> wait_for_windows_titled(const std::string& title, std::
 }
 
 std::string control_app_program() {
-    const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-    return std::string(binary_dir ? binary_dir : ".") + "/src/ui/control_app";
+    return testing::built_program("ui/control_app");
 }
 
 TEST(ControlAppStartup, ABadStartUpSettingIsShownInAMessageBoxBeforeTheExit) {

@@ -22,6 +22,7 @@
 #include "support/input_probe.h"
 #include "support/scoped_directory.h"
 #include "support/scripted_reply.h"
+#include "support/tree_paths.h"
 #include "support/wait_until.h"
 #include "support/win/control_window_driver.h"
 

@@ -4,6 +4,12 @@
 
 namespace tenvik::testing {
 
+std::optional<std::string> environment_variable(const std::string& name) {
+    const char* value = ::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
 void set_environment_variable(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
         ::setenv(name.c_str(), value->c_str(), 1);

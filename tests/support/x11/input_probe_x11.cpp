@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "support/input_probe.h"
+#include "support/tree_paths.h"
 
 namespace tenvik::testing {
 
@@ -15,8 +16,7 @@ namespace tenvik::testing {
 class InputProbe::Window {
 public:
     Window() {
-        const char* binary_dir = std::getenv("TENVIK_BINARY_DIR");
-        program_ = std::string(binary_dir ? binary_dir : ".") + "/tests/input_probe";
+        program_ = build_tree_file("tests/input_probe");
         int channel[2];
         if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
         pid_ = fork();
