@@ -21,6 +21,7 @@
 #include "support/input_probe.h"
 #include "support/run_folder.h"
 #include "support/scoped_directory.h"
+#include "support/scoped_environment.h"
 #include "support/scripted_reply.h"
 #include "support/test_keys.h"
 #include "support/tree_paths.h"
@@ -44,23 +45,31 @@ protected:
         remove_credential("tenvik", "api_key");
     }
 
-    // Starts control_app.exe in a working folder with the settings for this
-    // script (changed by `adjust`), types the key and the task and presses start.
-    void start_run(const Json& script, const std::function<void(Json&)>& adjust = {}) {
-        server_ = std::make_unique<testing::FakeChatServer>(script);
-        testing::prepare_run_folder(work_.path(), server_->base_url(), adjust);
+    // Starts control_app.exe in a working folder with the settings for the
+    // script (changed by `adjust`), types the key and the task and presses
+    // start. The script is made once the window is up, from where it is: the
+    // model server comes then, and the settings file is pointed at it before
+    // the start (the run reads it anew at every request).
+    using ScriptFor = std::function<Json(const testing::ControlWindow&)>;
+    void start_run(const ScriptFor& script_for, const std::function<void(Json&)>& adjust = {}) {
+        testing::prepare_run_folder(work_.path(), "http://127.0.0.1:9/api/v3", adjust);
         {
             testing::WorkingDirectory inside(work_.path());
             app_ = testing::start_process({testing::built_program("ui/control_app.exe")});
         }
         std::optional<testing::ControlWindow> window = testing::wait_for_control_window(*automation_, 90);
         ASSERT_TRUE(window) << "no control window and log console with a drawn start button";
+        server_ = std::make_unique<testing::FakeChatServer>(script_for(*window));
+        testing::prepare_run_folder(work_.path(), server_->base_url(), adjust);
         testing::click_on_screen(*automation_, window->activate);
         testing::type_text(*automation_, testing::kCredentialKey);
         testing::click_on_screen(*automation_, window->task_box);
         testing::type_text(*automation_, "click the test window");
         testing::click_on_screen(*automation_, window->start_button);
         ASSERT_TRUE(wait_until([&] { return server_->request_count() > 0; }, 60)) << "the run did not start";
+    }
+    void start_run(const Json& script, const std::function<void(Json&)>& adjust = {}) {
+        start_run([&](const testing::ControlWindow&) { return script; }, adjust);
     }
 
     std::shared_ptr<DesktopAutomation> automation_;
@@ -73,7 +82,17 @@ protected:
 class WindowsOwnWindows : public WindowsControlAppEndToEnd {
 protected:
     void start_run(const Json& script) { WindowsControlAppEndToEnd::start_run(script, testing::user_hands_allowed); }
+    void start_run(const ScriptFor& script_for) {
+        WindowsControlAppEndToEnd::start_run(script_for, testing::user_hands_allowed);
+    }
 };
+
+// A step that clicks this point of the screen, in the model's thousandths.
+Json click_at(POINT point) {
+    return testing::scripted_step("点击", "False",
+                                  Json::array({point.x * 1000.0 / GetSystemMetrics(SM_CXSCREEN),
+                                               point.y * 1000.0 / GetSystemMetrics(SM_CYSCREEN)}));
+}
 
 TEST_F(WindowsControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTarget) {
     Json first = testing::scripted_step("正在点击测试窗口", "False", Json::array({750, 800}));
@@ -98,13 +117,26 @@ TEST_F(WindowsControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTarget) {
 }
 
 // Pressing start left the focus in the control window: the run gives it back
-// to the window the user was in, so that a first step's keys reach it.
-TEST_F(WindowsOwnWindows, TheFirstStepsKeysGoToTheUsersWindowNotTheTaskBox) {
+// to the window the user was in, so that a first step's keys reach it; a
+// click on the log console during the run does not take it away.
+TEST_F(WindowsOwnWindows, TheRunsKeysGoToTheUsersWindowNotTheTaskBoxNorTheLogConsole) {
     testing::InputProbe probe;
-    start_run(Json::array({testing::scripted_step("按键", "False", Json::array({0, 0}), "hotkey", "ctrl a"),
+    Json second = testing::scripted_step("按键", "False", Json::array({0, 0}), "hotkey", "ctrl e");
+    second["delay"] = 4;
+    start_run(Json::array({testing::scripted_step("按键", "False", Json::array({0, 0}), "hotkey", "ctrl a"), second,
                            testing::scripted_step("完成", "True", Json::array({0, 0}))}));
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(probe.wait_for("key 0x41 4", 60)) << "ctrl+a did not reach the user's window";
+    ASSERT_TRUE(probe.wait_for("key 0x41 4", 60)) << "ctrl+a did not reach the user's window";
+
+    // The user clicks into the log console's text while the model answers.
+    HWND console = FindWindowW(nullptr, L"后台日志");
+    ASSERT_NE(console, nullptr);
+    RECT client{};
+    GetClientRect(console, &client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(console, &middle);
+    testing::click_on_screen(*automation_, middle);
+    EXPECT_TRUE(probe.wait_for("key 0x45 4", 60)) << "ctrl+e after a click on the log console went astray";
 }
 
 // The log console, which stays on top and is left out of the screenshots,
@@ -128,6 +160,35 @@ TEST_F(WindowsOwnWindows, AClickMeantForTheWindowBehindTheLogConsoleReachesIt) {
     RECT moved{};
     GetWindowRect(console, &moved);
     EXPECT_FALSE(PtInRect(&moved, target)) << "the console is still over the target";
+}
+
+// A user's Qt scaling variable does not reach the Windows program, whose
+// windows so stay in the screen's pixels (the system scales per monitor): the
+// control window still steps aside from a target on its own stop button, the
+// click reaches the window behind, and the run goes on instead of being
+// stopped by its own click.
+TEST_F(WindowsOwnWindows, AScaledControlWindowStepsAsideFromATargetOnItsOwnStopButton) {
+    testing::EnvironmentOverride scaling("QT_SCALE_FACTOR", "1.5");
+    testing::InputProbe probe;
+    POINT target{};
+    HWND control = nullptr;
+    RECT before{};
+    start_run([&](const testing::ControlWindow& window) {
+        target = window.stop_button;
+        control = window.handle;
+        GetWindowRect(control, &before);
+        return Json::array({click_at(target), testing::scripted_step("完成", "True", Json::array({0, 0}))});
+    });
+    if (HasFatalFailure()) return;
+    std::optional<std::pair<int, int>> press = probe.first_left_press(60);
+    ASSERT_TRUE(press) << "the click did not reach the window behind the control window";
+    EXPECT_LE(std::abs(press->first - target.x), 1);
+    EXPECT_LE(std::abs(press->second - target.y), 1);
+    // A press on the stop button would have ended the run before its second request.
+    EXPECT_TRUE(wait_until([&] { return server_->request_count() == 2; }, 30)) << "the run stopped after its click";
+    RECT after{};
+    GetWindowRect(control, &after);
+    EXPECT_FALSE(after.left == before.left && after.top == before.top) << "the control window did not step aside";
 }
 
 }  // namespace
