@@ -1,9 +1,12 @@
 // ctest-labels: unit posix
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/desktop_run_lock.h"
@@ -87,6 +90,50 @@ TEST(DesktopRunLockPosix, ALockLeftByACrashedProcessDoesNotBlock) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(try_lock_desktop_for_run().lock);
+}
+
+// The lock's folder lies in /tmp, which every user can write: a folder there
+// that another user made, or one open to others, is not used, and no lock
+// file goes into it. Needs root to act as another user.
+TEST(DesktopRunLockPosix, AFolderThatIsNotTheUsersOwnIsRefused) {
+    if (::getuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    // A user id nobody has here; its folder is made by the test as the case says.
+    const uid_t user = 61'173;
+    const std::filesystem::path folder = "/tmp/tenvik-" + std::to_string(user);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"made by another user", 0, 0700},
+        {"open to others", user, 0777},
+    };
+    testing::EnvironmentOverride display("DISPLAY", own_display("folder"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(::mkdir(folder.c_str(), c.mode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(2);
+            try {
+                try_lock_desktop_for_run();
+            } catch (const std::runtime_error& e) {
+                ::_exit(std::string(e.what()).find("不是当前用户独有的文件夹") != std::string::npos ? 0 : 3);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the folder was used; 2: could not become the user; 3: another failure";
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a lock file went into the folder";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
