@@ -56,9 +56,10 @@ std::string point_text(const Json& x, const Json& y) { return "(" + format_value
 // Tells the listener a point; true when it returned normally.
 bool notify_listener(const Json& x, const Json& y) {
     try {
-        // The listener measures on the whole screen, also when the run sees one monitor.
-        ScreenPoint origin = run_area_origin();
-        coordinate_callback(x.get<double>() + origin.x, y.get<double>() + origin.y);
+        // The listener measures on the whole screen, also when the run sees one
+        // monitor, and is told where the pointer will be.
+        auto [screen_x, screen_y] = on_whole_screen(x.get<double>(), y.get<double>());
+        coordinate_callback(screen_x, screen_y);
         return true;
     } catch (const std::exception& error) {
         log_print("调用坐标回调函数时出错: " + std::string(error.what()));

@@ -33,10 +33,14 @@ void set_pause_handler(PauseHandler handler) {
     pause_handler = std::move(handler);
 }
 
+void note_hands_off_reference() {
+    if (run_safety().hands_off && !run_safety().dry_run) note_pointer_at_screenshot();
+}
+
 bool pause_if_user_moved_pointer() {
     // A dry run never acts, so there is nothing to keep the user's hands from.
     if (!run_safety().hands_off || run_safety().dry_run) return false;
-    std::optional<ScreenPoint> left = pointer_left_by_run();
+    std::optional<ScreenPoint> left = hands_off_reference();
     if (!left) return false;
     ScreenPoint now = run_desktop().pointer_position();
     if (std::abs(now.x - left->x) <= kHandsOffTolerance && std::abs(now.y - left->y) <= kHandsOffTolerance)
@@ -44,8 +48,8 @@ bool pause_if_user_moved_pointer() {
     log_print("检测到用户移动了鼠标（从 " + point_text(*left) + " 到 " + point_text(now) +
               "），运行已暂停，本步的操作不执行");
     current_handler()();
-    // The pointer is the user's now; the next check waits for the run's own next move.
-    forget_pointer_left_by_run();
+    // The pointer is the user's now; the next step's screenshot is the next reference.
+    forget_hands_off_reference();
     log_print("继续运行，重新截图");
     return true;
 }

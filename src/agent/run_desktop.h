@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/desktop_automation.h"
 
@@ -15,18 +16,27 @@ namespace tenvik {
 // left the pointer.
 DesktopAutomation& run_desktop();
 
-// Where the top left corner of the part of the screen the run captures lies
-// on the whole screen; (0, 0) for the whole desktop and outside a run.
-void set_run_area_origin(ScreenPoint origin);
+// The part of the screen the run captures and acts on, in whole-screen
+// pixels; nullopt for the whole desktop, also outside a run.
+void set_run_area(std::optional<ScreenRect> area);
+// Its top left corner on the whole screen; (0, 0) for the whole desktop.
 ScreenPoint run_area_origin();
+// A point of the run's area on the whole screen, held at the area's edge when
+// it lies beyond it, as the system holds a point beyond the whole screen at
+// the screen's edge.
+std::pair<double, double> on_whole_screen(double x, double y);
 
 // Sets the clipboard's text, except in a dry run.
 void set_clipboard_text_for_run(const std::string& text);
 
-// Where the run's own last move or drag left the pointer; nullopt before the
-// first one and after forget_pointer_left_by_run.
-std::optional<ScreenPoint> pointer_left_by_run();
-void forget_pointer_left_by_run();
+// What hands off compares the pointer with: where the run's own last move or
+// drag left it, or, while the run has not moved it (since the start or the
+// last forget), where it was when the step's screenshot was taken; nullopt
+// before either.
+std::optional<ScreenPoint> hands_off_reference();
+// Notes the pointer's place as the reference when the run has not moved it.
+void note_pointer_at_screenshot();
+void forget_hands_off_reference();
 
 // A log line that reports an operation on the desktop: marked "（演练）" in a dry run.
 std::string action_line(const std::string& message);

@@ -138,6 +138,7 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
                                                         setting_flag("screenshot_config", "optimize_for_speed"),
                                                         longest_edge_setting(), &capture_failure, &sizes,
                                                         monitor_setting());
+        note_hands_off_reference();
         report.capture_done(success, screenshot_setting("input_path"));
         if (!success) {
             log_print("屏幕截图保存失败");
@@ -145,7 +146,7 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
             continue;
         }
         log_print("屏幕截图已保存为", path_last_component(screenshot_setting("input_path")));
-        set_run_area_origin(sizes.monitor ? ScreenPoint{sizes.monitor->left, sizes.monitor->top} : ScreenPoint{});
+        set_run_area(sizes.monitor);
         if (sizes.monitor && sizes.monitor != captured_monitor) {
             log_print("本次运行截取并操作的显示器: " + area_text(*sizes.monitor));
         }
@@ -218,8 +219,8 @@ StepsOutcome run_steps(const std::string& user_content, long long max_iterations
 }
 
 // Says how the run ended, last in the log, and closes its report.
-std::string end_run(std::optional<RunReport>& report, RunEndKind kind, const std::string& text,
-                    long long max_iterations) {
+RunEnding end_run(std::optional<RunReport>& report, RunEndKind kind, const std::string& text,
+                  long long max_iterations) {
     if (report) {
         if (kind == RunEndKind::failed) {
             report->fail(text);
@@ -228,12 +229,12 @@ std::string end_run(std::optional<RunReport>& report, RunEndKind kind, const std
         }
     }
     log_print(run_ending_line(kind, text, max_iterations));
-    return text;
+    return {kind, text, max_iterations};
 }
 
 }  // namespace
 
-std::string auto_control_computer(const std::string& user_content, std::optional<long long> max_visual_model_iterations) {
+RunEnding carry_out_task(const std::string& user_content, std::optional<long long> max_visual_model_iterations) {
     long long max_iterations = max_visual_model_iterations.value_or(startup_values().default_max_iterations);
     // Made once the old marked copies are gone, so that a run which cannot
     // even start leaves no report behind.
@@ -259,6 +260,10 @@ std::string auto_control_computer(const std::string& user_content, std::optional
         end_run(report, RunEndKind::failed, e.what(), max_iterations);
         throw;
     }
+}
+
+std::string auto_control_computer(const std::string& user_content, std::optional<long long> max_visual_model_iterations) {
+    return carry_out_task(user_content, max_visual_model_iterations).text;
 }
 
 }  // namespace tenvik

@@ -18,13 +18,13 @@ const SafetySettings& run_safety() { return current; }
 RunSafetyScope::RunSafetyScope(SafetySettings settings) {
     current = std::move(settings);
     // Where an earlier run left the pointer, and what it captured, say nothing about this one.
-    forget_pointer_left_by_run();
-    set_run_area_origin({});
+    forget_hands_off_reference();
+    set_run_area(std::nullopt);
 }
 
 RunSafetyScope::~RunSafetyScope() {
     current = kOutsideARun;
-    set_run_area_origin({});
+    set_run_area(std::nullopt);
 }
 
 }  // namespace tenvik

@@ -30,6 +30,7 @@ constexpr std::size_t kLongestReplyBytes = 32 * 1024 * 1024;
 struct Exchange {
     CURLcode transport = CURLE_OK;
     std::string transport_error;
+    std::optional<ProxyUse> proxy;
     long status = 0;
     std::string body;
     bool body_too_long = false;
@@ -114,8 +115,11 @@ std::string describe_failure(const Exchange& exchange, const std::string& endpoi
     if (exchange.body_too_long) {
         text = "模型服务的回复超过" + std::to_string(kLongestReplyBytes / (1024 * 1024)) + " MiB的上限，已停止接收";
     } else if (exchange.transport != CURLE_OK) {
-        text = "无法连接模型服务 " + endpoint + ": " +
-               (exchange.transport_error.empty() ? curl_functions().easy_strerror(exchange.transport) : exchange.transport_error);
+        std::string reason =
+            exchange.transport_error.empty() ? curl_functions().easy_strerror(exchange.transport) : exchange.transport_error;
+        text = exchange.proxy && failed_at_proxy(exchange.transport)
+                   ? proxy_unreachable_text(*exchange.proxy) + "，请求没有到达模型服务 " + endpoint + ": " + reason
+                   : "无法连接模型服务 " + endpoint + ": " + reason;
     } else {
         text = "模型服务返回 HTTP " + std::to_string(exchange.status);
         std::string message = server_error_message(exchange.body);
@@ -250,13 +254,16 @@ std::optional<std::string> ChatClient::complete(const Json& body, const RetryLis
         StillWaitingNotice notice(attempt + 1, limits_);
         exchange.transport = perform_unless_stopped(handle, notice);
         exchange.transport_error = request.error_text();
+        exchange.proxy = request.proxy_used();
         if (exchange.transport == CURLE_OK) curl_functions().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
 
         if (exchange.transport == CURLE_OK && exchange.status >= 200 && exchange.status < 300) {
             return first_choice_text(exchange.body);
         }
         if (!should_retry(exchange) || attempt >= limits_.retries) {
-            throw std::runtime_error(without_key(describe_failure(exchange, endpoint_, attempt + 1), api_key_));
+            std::string text = without_key(describe_failure(exchange, endpoint_, attempt + 1), api_key_);
+            if (exchange.transport == CURLE_OK && !exchange.body_too_long) throw ModelServerRefusal(text, exchange.status);
+            throw std::runtime_error(text);
         }
         double back_off = std::min(kFirstBackOffSeconds * std::pow(2.0, attempt), kLongestBackOffSeconds);
         if (exchange.retry_after_seconds) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "common/json.h"
@@ -24,6 +25,14 @@ struct VisionRequest {
 // `thinking` at the top level. Nothing else. The form may ask for the plain
 // JSON-object format or none, and leave out `thinking`.
 Json build_chat_request(const VisionRequest& request);
+
+// The model server answered with an HTTP status other than success: what()
+// names the status and the server's message, `status` is the status.
+class ModelServerRefusal : public std::runtime_error {
+public:
+    ModelServerRefusal(const std::string& text, long status) : std::runtime_error(text), status(status) {}
+    long status;
+};
 
 struct ChatClientLimits {
     double connect_seconds = 10;
@@ -51,7 +60,8 @@ public:
     // POSTs the body to {base_url}/chat/completions and gives the text content
     // of the first choice's message, nullopt when that message has no text.
     // Throws std::runtime_error naming what failed (HTTP status and the
-    // provider's error message where there is one; never the key), also when
+    // provider's error message where there is one; never the key; a
+    // ModelServerRefusal when the server answered with a failing status), also when
     // the reply holds no choice or is not a completion. Throws StopRequested
     // as soon as should_exit is set, during the exchange or a back-off.
     // Logs each attempt that is tried again (which, why, the wait before the

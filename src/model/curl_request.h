@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/curl_functions.h"
@@ -9,6 +10,20 @@ namespace tenvik {
 
 // libcurl's global set-up, once per process, before the first transfer.
 void initialise_curl_once();
+
+// A proxy from the environment that an exchange goes through.
+struct ProxyUse {
+    std::string variable;  // HTTPS_PROXY, https_proxy, ALL_PROXY, ...
+    std::string address;   // as set, without a user name and password
+};
+
+// "无法连接代理服务器 http://127.0.0.1:1（环境变量 HTTPS_PROXY）"
+std::string proxy_unreachable_text(const ProxyUse& proxy);
+
+// Whether a transfer through a proxy failed at the proxy itself: no
+// connection to it, or its name not resolved. Through a proxy the only
+// connection libcurl opens is the one to the proxy.
+bool failed_at_proxy(CURLcode code);
 
 // What every request to the model server has in common.
 struct CurlRequestSettings {
@@ -36,8 +51,13 @@ public:
     CURL* handle() const { return handle_.get(); }
     // libcurl's own description of the last failure, "" when it gave none.
     const char* error_text() const { return error_buffer_; }
+    // The environment's proxy that the last transfer went through, if any.
+    const std::optional<ProxyUse>& proxy_used() const { return proxy_used_; }
 
 private:
+    static int note_proxy(CURL*, curl_infotype type, char* data, std::size_t size, void* request);
+
+    std::optional<ProxyUse> proxy_used_;
     std::unique_ptr<CURL, decltype(CurlFunctions::easy_cleanup)> handle_;
     std::unique_ptr<curl_slist, decltype(CurlFunctions::slist_free_all)> headers_;
     char error_buffer_[CURL_ERROR_SIZE] = {};

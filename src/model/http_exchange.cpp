@@ -55,6 +55,7 @@ HttpAnswer http_exchange(const std::string& url, const std::string& api_key, con
     answer.failure = classify(code);
     if (code != CURLE_OK) {
         answer.failure_text = request.error_text()[0] ? request.error_text() : curl_functions().easy_strerror(code);
+        if (request.proxy_used() && failed_at_proxy(code)) answer.failed_proxy = request.proxy_used();
         return answer;
     }
     curl_functions().easy_getinfo(request.handle(), CURLINFO_RESPONSE_CODE, &answer.status);

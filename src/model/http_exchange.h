@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "model/curl_request.h"
+
 namespace tenvik {
 
 // Why an exchange got no HTTP answer.
@@ -11,6 +13,9 @@ enum class TransportFailure { none, refused, name_not_resolved, tls, timed_out, 
 struct HttpAnswer {
     TransportFailure failure = TransportFailure::none;
     std::string failure_text;  // libcurl's description when there was no answer
+    // Set when the exchange went through a proxy from the environment and
+    // failed at that proxy, not at the server.
+    std::optional<ProxyUse> failed_proxy;
     long status = 0;
     std::string body;
 };

@@ -137,6 +137,13 @@ HttpAnswer ModelCheck::ask_at(const std::string& base_url, std::size_t target, c
 }
 
 bool ModelCheck::reached(const HttpAnswer& answer) const {
+    if (answer.failed_proxy) {
+        const ProxyUse& proxy = *answer.failed_proxy;
+        say("✗ " + proxy_unreachable_text(proxy) + "：" + answer.failure_text);
+        say("  请求没有到达 base_url 的服务器，问题在代理：请启动这个代理或改正 " + proxy.variable +
+            "；不需要代理时取消这个环境变量，或把模型服务的主机加入 NO_PROXY。");
+        return false;
+    }
     switch (answer.failure) {
         case TransportFailure::none: say("✓ 服务器可以连接"); return true;
         case TransportFailure::refused:

@@ -19,16 +19,19 @@ const char* run_ending_text_label(RunEndKind kind) {
     return "结果";
 }
 
-std::string run_ending_line(RunEndKind kind, const std::string& text, long long step_limit) {
-    const char* sign = "";
+const char* run_ending_sign(RunEndKind kind) {
     switch (kind) {
-        case RunEndKind::completed: sign = "✅"; break;
-        case RunEndKind::given_up: sign = "⚠️"; break;
-        case RunEndKind::step_limit: sign = "⏱️"; break;
-        case RunEndKind::stopped: sign = "⏹️"; break;
-        case RunEndKind::failed: sign = "❌"; break;
+        case RunEndKind::completed: return "✅";
+        case RunEndKind::given_up: return "⚠️";
+        case RunEndKind::step_limit: return "⏱️";
+        case RunEndKind::stopped: return "⏹️";
+        case RunEndKind::failed: return "❌";
     }
-    std::string line = std::string(sign) + " 运行结束：" + run_ending_title(kind, step_limit);
+    return "";
+}
+
+std::string run_ending_line(RunEndKind kind, const std::string& text, long long step_limit) {
+    std::string line = std::string(run_ending_sign(kind)) + " 运行结束：" + run_ending_title(kind, step_limit);
     // The stop's own text says nothing the title does not.
     if (kind != RunEndKind::stopped) line += "，" + std::string(run_ending_text_label(kind)) + ": " + text;
     return line;

@@ -13,6 +13,17 @@ enum class RunEndKind {
     failed,      // a failure left the run
 };
 
+// How a run that returned ended: its kind, the result text the run gives
+// back (the model's status, or "程序已被用户中断") and the run's step limit.
+struct RunEnding {
+    RunEndKind kind = RunEndKind::completed;
+    std::string text;
+    long long step_limit = 0;
+};
+
+// The sign that stands for the kind: ✅ ⚠️ ⏱️ ⏹️ ❌.
+const char* run_ending_sign(RunEndKind kind);
+
 // What happened, in a few words: "任务已完成", "已达到步数上限（15 步），任务未完成", ...
 std::string run_ending_title(RunEndKind kind, long long step_limit);
 

@@ -53,6 +53,7 @@ std::string create_run_folder(const std::string& parent, std::time_t moment) {
 }
 
 void remove_old_run_folders(const std::string& parent, long long keep, const std::string& current) {
+    if (keep < 1) throw std::invalid_argument("要保留的运行报告数必须至少为1，当前为 " + std::to_string(keep));
     std::string current_name = path_last_component(current);
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(native_path(parent.empty() ? "." : parent))) {
@@ -62,7 +63,7 @@ void remove_old_run_folders(const std::string& parent, long long keep, const std
         names.push_back(name);
     }
     // The current folder is one of the kept.
-    std::size_t old_ones_kept = keep > 1 ? static_cast<std::size_t>(keep - 1) : 0;
+    std::size_t old_ones_kept = static_cast<std::size_t>(keep - 1);
     if (names.size() <= old_ones_kept) return;
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return age_key(a) > age_key(b); });

@@ -16,7 +16,8 @@ std::string create_run_folder(const std::string& parent, std::time_t moment);
 
 // Removes the report folders in `parent` beyond the newest `keep`, newest by
 // name. Only folders this feature made count: a run-folder name and a report
-// page inside. `current` always stays.
+// page inside. `current` always stays. Throws for a `keep` below 1, which
+// would remove every earlier report.
 void remove_old_run_folders(const std::string& parent, long long keep, const std::string& current);
 
 // The page's file name inside a run folder.

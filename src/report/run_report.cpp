@@ -45,7 +45,8 @@ RunReport::RunReport(const std::string& task_text, long long step_limit, bool dr
     guarded([&] {
         if (!setting_flag("report_config", "enabled")) return;
         std::string directory = setting_text("report_config", "directory");
-        keep = setting_integer("report_config", "keep");
+        // Below 1 would remove every earlier report: refused, and nothing is removed.
+        keep = setting_integer_at_least("report_config", "keep", 1);
         // Found like the other data files: inside the bundle of a packaged macOS application.
         parent_directory_ = path_is_absolute(directory) ? directory : get_resource_file_path(directory);
         std::time_t now = current_time();

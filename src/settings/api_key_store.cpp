@@ -146,10 +146,17 @@ void save_api_key(const std::string& text) {
     forget_key_of_this_session();
 
     std::string config_path = "未知";
+    Json document;
     try {
         config_path = get_resource_file_path("config.json");
         if (!path_exists(config_path)) return;
-        Json document = read_json_file(config_path);
+        document = read_json_file(config_path);
+    } catch (const std::exception& e) {
+        // The key is stored; only the look for a copy of it in the file failed.
+        log_print("API密钥已保存到系统凭据存储；配置文件无法读取，未能检查其中是否还有要清空的密钥:", e.what());
+        return;
+    }
+    try {
         Json* stored_key = stored_key_to_blank(document);
         if (stored_key == nullptr) return;
         log_print("尝试保存配置文件:", config_path);

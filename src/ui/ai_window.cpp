@@ -3,14 +3,17 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "agent/agent_core.h"
 #include "common/unicode_whitespace.h"
 #include "settings/background_key_store.h"
 #include "ui/capture_exclusion.h"
+#include "ui/own_window_list.h"
 
 namespace tenvik {
 
@@ -18,12 +21,15 @@ namespace {
 
 const char* const API_KEY_PAGE = "https://console.volcengine.com/ark/region:ark+cn-beijing/apiKey";
 const char* const FONT_FAMILY = "Microsoft YaHei";
+// The status line's padding (12px) and border (2px) on both sides.
+constexpr int kStatusPaddingAndBorder = 2 * (12 + 2);
 
 QFont window_font(int point_size, QFont::Weight weight) { return QFont(FONT_FAMILY, point_size, weight); }
 
 }  // namespace
 
 AIWindow::AIWindow() {
+    follow_the_users_window();
     key_save_pause.setSingleShot(true);
     key_save_pause.setInterval(KEY_SAVE_PAUSE_MS);
     connect(&key_save_pause, &QTimer::timeout, this, &AIWindow::save_typed_key_now);
@@ -139,6 +145,8 @@ void AIWindow::start_ai() {
     set_status("🤖 AI正在执行中...", StatusStyle::blue);
     show_running_controls(true);
     is_ai_controlling = true;
+    register_own_windows();
+    let_own_windows_take_focus(false);
 
     retire_worker(ai_thread);
     ai_thread = new AIWorker(QString::fromStdString(task));
@@ -161,9 +169,15 @@ void AIWindow::stop_ai() {
     set_status("⏹️ 正在停止AI执行...", StatusStyle::orange);
 }
 
-void AIWindow::ai_finished(const QString&) { end_run("✅ AI执行完成", StatusStyle::blue); }
+void AIWindow::ai_finished(const QString& result) {
+    const auto* worker = qobject_cast<const AIWorker*>(sender());
+    end_run(finished_status(worker ? worker->ending() : RunEnding{RunEndKind::completed, result.toStdString(), 0}));
+}
 
-void AIWindow::ai_error(const QString&) { end_run("❌ AI执行错误，可能密钥错误或欠费", StatusStyle::red); }
+void AIWindow::ai_error(const QString& error) {
+    const auto* worker = qobject_cast<const AIWorker*>(sender());
+    end_run(failed_status(error, worker && worker->key_or_account_refused()));
+}
 
 void AIWindow::ai_paused() {
     // A stop already asked for wins over the pause.
@@ -197,6 +211,7 @@ void AIWindow::save_typed_key_now() {
 }
 
 void AIWindow::set_status(const QString& text, StatusStyle style) {
+    status_label->setToolTip(QString());
     status_label->setText(text);
     status_label->setStyleSheet(status_style(style));
 }
@@ -208,9 +223,16 @@ void AIWindow::show_running_controls(bool running) {
     get_api_key_btn->setVisible(!running);
 }
 
-void AIWindow::end_run(const QString& status, StatusStyle style) {
-    set_status(status, style);
+void AIWindow::end_run(const StatusLine& status) {
+    // A long reason is cut to the line's width; the whole of it shows on hovering.
+    QFontMetrics metrics(status_label->font());
+    int room = std::max(status_label->width() - kStatusPaddingAndBorder, 0);
+    QString shown = metrics.horizontalAdvance(status.text) > room ? metrics.elidedText(status.text, Qt::ElideRight, room)
+                                                                   : status.text;
+    set_status(shown, status.style);
+    status_label->setToolTip(shown == status.text ? QString() : status.text);
     show_running_controls(false);
+    let_own_windows_take_focus(true);
     should_exit = false;
     is_ai_controlling = false;
     is_ai_paused = false;

@@ -10,15 +10,13 @@
 
 #include "ui/ai_worker.h"
 #include "ui/control_window_styles.h"
+#include "ui/dodge_geometry.h"
+#include "ui/run_end_status.h"
 
 class QCloseEvent;
 
 namespace tenvik {
 
-// A target point strictly closer than this to the window's centre makes it jump.
-constexpr int AI_COORDINATE_THRESHOLD = 500;
-// The jump, along each axis.
-constexpr int WINDOW_MOVE_DISTANCE = 600;
 // Typing in the key field is saved once it has paused this long.
 constexpr int KEY_SAVE_PAUSE_MS = 500;
 
@@ -56,9 +54,6 @@ public slots:
     void ai_paused();
     void ai_stop_key_pressed();
 
-public:
-    void move_window_away(const QRect& window_rect);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -69,7 +64,7 @@ private:
     void save_typed_key_now();
     void set_status(const QString& text, StatusStyle style);
     void show_running_controls(bool running);
-    void end_run(const QString& status, StatusStyle style);
+    void end_run(const StatusLine& status);
     // Disposes of the previous run's worker once its thread has ended.
     static void retire_worker(AIWorker* worker);
 

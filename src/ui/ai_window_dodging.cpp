@@ -1,33 +1,45 @@
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "common/log_print.h"
 #include "common/number_format.h"
+#include "log/log_window.h"
 #include "ui/ai_window.h"
+#include "ui/device_pixels.h"
+#include "ui/dodge_geometry.h"
 
 namespace tenvik {
 
 namespace {
 
-// The new centre along one axis: a jump forward when the window still fits
-// before the far edge (measured with the exact half of its size), else back.
-int jumped_centre(int centre, int window_size, int available_size) {
-    bool fits_forward = centre + WINDOW_MOVE_DISTANCE < available_size - window_size / 2.0;
-    return fits_forward ? centre + WINDOW_MOVE_DISTANCE : centre - WINDOW_MOVE_DISTANCE;
-}
-
-// The window's new edge along one axis: the upper bound first, then the lower,
-// so that a window larger than the area ends at 0.
-int clamped_edge(int centre, int window_size, int available_size) {
-    return std::max(0, std::min(centre - window_size / 2, available_size - window_size));
-}
-
-// Where the screenshot's pixel (0, 0) is on Qt's desktop: the top left corner
+// Where the screenshot's pixel (0, 0) is on the desktop: the top left corner
 // of all screens together, which is left of or above the primary screen's
-// origin when a monitor is placed there.
+// origin when a monitor is placed there. Qt keeps screens' corners in device
+// pixels.
 QPoint screenshot_origin() { return QGuiApplication::primaryScreen()->virtualGeometry().topLeft(); }
+
+std::string point_text(QPoint point) {
+    return "(" + std::to_string(point.x()) + ", " + std::to_string(point.y()) + ")";
+}
+
+// The window where the window system has it, in device pixels: the target
+// points' pixels, whatever Qt's scaling.
+WindowPlace place_of(const QWidget& window) {
+    ScreenScale scale = screen_scale_of(window);
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return {scale.to_device(window.geometry()), scale.to_device(window.frameGeometry()),
+            scale.to_device(screen->availableGeometry())};
+}
+
+// Steps the window out of the way of the target (desktop device pixels) on
+// its own monitor, saying so with `name` in front of the move line.
+void step_aside(QWidget& window, const WindowPlace& place, QPointF target, const std::string& name) {
+    QPoint new_position = position_clear_of(place, target);
+    log_print(name + "从 " + point_text(place.client.topLeft()) + " 快速移动到 " + point_text(new_position));
+    window.move(screen_scale_of(window).to_logical(new_position));
+}
 
 }  // namespace
 
@@ -35,37 +47,20 @@ void AIWindow::handle_ai_coordinate(double x, double y) {
     if (!is_ai_controlling) return;
     log_print("收到AI输出的坐标: (" + format_real(x) + ", " + format_real(y) + ")");
 
-    // The point is in screenshot pixels; the window is measured in them too.
-    QRect window_rect = geometry();
-    QPoint window_center = window_rect.center() - screenshot_origin();
-    int window_center_x = window_center.x();
-    int window_center_y = window_center.y();
-    log_print("窗口中心坐标：(" + std::to_string(window_center_x) + "," + std::to_string(window_center_y) + ")");
-
-    double dx = x - window_center_x;
-    double dy = y - window_center_y;
-    double distance = std::sqrt(dx * dx + dy * dy);
+    // The point is in screenshot pixels; the windows are measured in them too.
+    QPointF target = QPointF(x, y) + screenshot_origin();
+    WindowPlace place = place_of(*this);
+    QPoint window_center = place.client.center() - screenshot_origin();
+    log_print("窗口中心坐标：(" + std::to_string(window_center.x()) + "," + std::to_string(window_center.y()) + ")");
+    double distance = std::hypot(target.x() - place.client.center().x(), target.y() - place.client.center().y());
     log_print("AI坐标与窗口中心的距离: " + format_fixed2(distance) + "像素");
+    if (must_dodge(place, target)) step_aside(*this, place, target, "窗口");
 
-    if (distance < AI_COORDINATE_THRESHOLD) move_window_away(window_rect);
-}
-
-void AIWindow::move_window_away(const QRect& window_rect) {
-    // The window stays on its own monitor, within what its task bars leave.
-    QScreen* screen = QGuiApplication::screenAt(window_rect.center());
-    QRect available = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
-    int w = window_rect.width();
-    int h = window_rect.height();
-    QPoint centre = window_rect.center() - available.topLeft();
-
-    int new_x = available.left() +
-                clamped_edge(jumped_centre(centre.x(), w, available.width()), w, available.width());
-    int new_y = available.top() +
-                clamped_edge(jumped_centre(centre.y(), h, available.height()), h, available.height());
-
-    log_print("窗口从 (" + std::to_string(window_rect.left()) + ", " + std::to_string(window_rect.top()) +
-              ") 快速移动到 (" + std::to_string(new_x) + ", " + std::to_string(new_y) + ")");
-    move(new_x, new_y);
+    // The log console stays on top too: it steps aside by the same rule.
+    if (LogWindow* console = log_window_instance; console && console->isVisible()) {
+        WindowPlace console_place = place_of(*console);
+        if (must_dodge(console_place, target)) step_aside(*console, console_place, target, "后台日志窗口");
+    }
 }
 
 }  // namespace tenvik

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 
+#include "report/run_ending.h"
+
 namespace tenvik {
 
 // Runs one task on a thread of its own and reports its end and its target points.
@@ -27,6 +29,13 @@ public:
     // Lets a run paused by the user's pointer go on; any thread.
     void resume();
 
+    // How the run ended; read on the GUI thread once finished or error has
+    // arrived (a failure's kind is failed, its text the failure's).
+    const RunEnding& ending() const { return ending_; }
+    // For a failed run: the model server refused the key (HTTP 401, 403) or
+    // the account (402).
+    bool key_or_account_refused() const { return key_or_account_refused_; }
+
 signals:
     // Exactly one of finished and error, after every ai_coordinate of the run.
     void finished(const QString& result);
@@ -45,9 +54,14 @@ private:
     // while the worker exists.
     std::shared_ptr<std::atomic<AIWorker*>> alive_;
     std::atomic<bool> resume_requested_{false};
+    // Written on the run's thread before finished or error is emitted.
+    RunEnding ending_;
+    bool key_or_account_refused_ = false;
 
     // The pause on the run's thread: returns on resume(), throws StopRequested on a stop.
     void wait_for_resume();
+    // Gives the keyboard focus back to the user's window when one of ours has it.
+    void hand_focus_back();
 };
 
 }  // namespace tenvik

@@ -117,6 +117,8 @@ QString status_style(StatusStyle style) {
     Colours colours = style == StatusStyle::red      ? Colours{"#d32f2f", "#ffebee", "#ffcdd2"}
                       : style == StatusStyle::orange ? Colours{"#f57c00", "#fff3e0", "#ffe0b2"}
                       : style == StatusStyle::purple ? Colours{"#7b1fa2", "#f3e5f5", "#e1bee7"}
+                      : style == StatusStyle::yellow ? Colours{"#8d6e00", "#fffde7", "#fff59d"}
+                      : style == StatusStyle::grey   ? Colours{"#546e7a", "#eceff1", "#cfd8dc"}
                                                      : Colours{"#1976d2", "#e3f2fd", "#bbdefb"};
     return QString("QLabel {\n"
                    "    color: %1;\n"

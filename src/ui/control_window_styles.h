@@ -4,8 +4,9 @@
 
 namespace tenvik {
 
-// purple: a run paused because the user took the pointer.
-enum class StatusStyle { blue, red, orange, purple };
+// purple: a run paused because the user took the pointer; yellow: the step
+// limit came before the task was done; grey: the user stopped the run.
+enum class StatusStyle { blue, red, orange, purple, yellow, grey };
 
 QString title_label_style();
 QString key_field_style();

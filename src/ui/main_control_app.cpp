@@ -12,6 +12,7 @@
 #include "ui/ai_window.h"
 #include "ui/capture_exclusion.h"
 #include "ui/desktop_windows.h"
+#include "ui/own_window_list.h"
 #include "ui/settings_file_notice.h"
 #include "ui/startup_failure.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
         tenvik::report_startup_failure(*startup_failure);
         return 1;
     }
+    // Before the first window takes the focus from the window the user was in.
+    tenvik::follow_the_users_window();
     tenvik::LogWindow* log_console = tenvik::init_log_window();
     tenvik::log_print("Tenvik", tenvik::tenvik_version());
     tenvik::keep_log_console_out_of_capture(static_cast<tenvik::NativeWindowHandle>(log_console->winId()));

@@ -20,7 +20,10 @@ QMessageBox* announce_unusable_settings_file() {
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
+    // In front of the windows that stay on top, the log console among them.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->show();
+    box->raise();
     return box;
 }
 

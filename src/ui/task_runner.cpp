@@ -18,9 +18,9 @@ TaskRunner current_runner() {
 
 }  // namespace
 
-std::string run_task(const std::string& task_text) {
+RunEnding run_task(const std::string& task_text) {
     if (TaskRunner runner = current_runner()) return runner(task_text);
-    return auto_control_computer(task_text);
+    return carry_out_task(task_text);
 }
 
 void set_task_runner(TaskRunner runner) {

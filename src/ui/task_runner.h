@@ -3,14 +3,16 @@
 #include <functional>
 #include <string>
 
+#include "report/run_ending.h"
+
 namespace tenvik {
 
-// What a task worker runs: the task text with its time line in, the run's
-// result text out; failures are exceptions.
-using TaskRunner = std::function<std::string(const std::string& task_text)>;
+// What a task worker runs: the task text with its time line in, how the run
+// ended out; failures are exceptions.
+using TaskRunner = std::function<RunEnding(const std::string& task_text)>;
 
 // The run loop with its default step limit, unless a test installed another runner.
-std::string run_task(const std::string& task_text);
+RunEnding run_task(const std::string& task_text);
 
 // Replaces the runner; an empty function restores the run loop.
 void set_task_runner(TaskRunner runner);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <opencv2/imgcodecs.hpp>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "support/recording_automation.h"
 #include "support/recording_clipboard.h"
 #include "support/recording_sleeper.h"
+#include "support/scripted_own_windows.h"
 #include "support/scoped_directory.h"
 
 namespace tenvik {
@@ -542,6 +544,97 @@ TEST_F(ActionExecutorTest, AStopDuringThePageLoadingWaitEndsTheStep) {
     sleeper_->stop_during_wait(1);
     EXPECT_THROW(move_mouse_to_coordinates(Json::array({0, 0}), "page_loading", "", 0.1, kScale), StopRequested);
     EXPECT_EQ(recorded(), Lines({"log: 检测到页面正在加载，暂停3秒...", "sleep(3.0)"}));
+}
+
+// The program's own windows (the control window, the log console) never get
+// the run's input: a press waits for them to step aside, and fails the step
+// when they cannot; keys are not sent while one of them has the focus.
+class OwnWindowsTest : public ActionExecutorTest {
+protected:
+    void SetUp() override {
+        ActionExecutorTest::SetUp();
+        own_ = std::make_shared<testing::ScriptedOwnWindows>(record_);
+        set_own_windows_service(own_);
+    }
+    void TearDown() override {
+        set_own_windows_service(nullptr);
+        ActionExecutorTest::TearDown();
+    }
+
+    // Covers the point until it has been asked `times` times: a window stepping aside meanwhile.
+    void cover_for(ScreenPoint point, int times) {
+        auto asked = std::make_shared<int>(0);
+        own_->covers = [point, times, asked](ScreenPoint at) { return at == point && (*asked)++ < times; };
+    }
+
+    std::string failure_of(const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    long count_of(const std::string& line) {
+        Lines lines = recorded();
+        return std::count(lines.begin(), lines.end(), line);
+    }
+
+    std::shared_ptr<testing::ScriptedOwnWindows> own_;
+};
+
+TEST_F(OwnWindowsTest, APressWaitsUntilTheWindowHasSteppedAside) {
+    cover_for({960, 540}, 3);
+    move_mouse_to_coordinates(Json::array({500, 500}), "click", "", 0.1, kScale);
+    EXPECT_EQ(recorded(), joined({"listener(960.0, 540.0)", "log: 已通知主窗口AI输出的坐标: (960.0, 540.0)",
+                                  "move_to(960.0, 540.0, 0.1)", "log: 鼠标已移动到坐标: (960.0, 540.0)",
+                                  "sleep(0.02)", "sleep(0.02)", "sleep(0.02)", "click()", "log: 已点击 (960.0, 540.0)"},
+                                 kReturnToCorner));
+}
+
+TEST_F(OwnWindowsTest, APressOnAWindowThatCannotStepAsideFailsTheStepWithoutPressing) {
+    const char* const pressing[] = {"click", "double_click", "right_click", "long_press", "scroll_up", "scroll_down"};
+    for (const char* action : pressing) {
+        start_new_record();
+        own_ = std::make_shared<testing::ScriptedOwnWindows>(record_);
+        set_own_windows_service(own_);
+        own_->covers = [](ScreenPoint at) { return at == ScreenPoint{960, 540}; };
+        std::string failure =
+            failure_of([&] { move_mouse_to_coordinates(Json::array({500, 500}), action, "", 0.1, kScale); });
+        EXPECT_EQ(failure, "拒绝在 (960, 540) 操作：那里是Tenvik自己的窗口，窗口无法让开（屏幕太小），"
+                           "为免操作到Tenvik本身，本步失败")
+            << action;
+        for (const char* operation : {"click()", "double_click()", "right_click()", "mouse_down()", "scroll(500)",
+                                      "scroll(-500)"})
+            EXPECT_EQ(count_of(operation), 0) << action << " " << operation;
+    }
+}
+
+TEST_F(OwnWindowsTest, ADragEndingOnAWindowThatCannotStepAsideIsNotBegun) {
+    own_->covers = [](ScreenPoint at) { return at == ScreenPoint{1728, 972}; };
+    std::string failure = failure_of(
+        [] { move_mouse_to_coordinates(Json::parse("[[100, 100], [900, 900]]"), "drag", "", std::nullopt, kScale); });
+    EXPECT_TRUE(failure.starts_with("拒绝在 (1728, 972) 操作")) << failure;
+    EXPECT_EQ(count_of("drag_to(1728.0, 972.0, 1.0)"), 0);
+}
+
+TEST_F(OwnWindowsTest, KeysAreNotSentWhileAnOwnWindowHasTheFocus) {
+    own_->focused = true;
+    const std::string refused = "拒绝执行按键操作：键盘焦点在Tenvik自己的窗口上，按键会进入Tenvik而不是目标程序，本步失败";
+    EXPECT_EQ(failure_of([] { move_mouse_to_coordinates(Json::array({500, 500}), "hotkey", "ctrl a", 0.1, kScale); }),
+              refused);
+    EXPECT_EQ(count_of("hotkey(ctrl, a)"), 0);
+    // The text after a click is pasted with keys too: the click happens, the paste does not.
+    start_new_record();
+    own_ = std::make_shared<testing::ScriptedOwnWindows>(record_);
+    own_->focused = true;
+    set_own_windows_service(own_);
+    EXPECT_EQ(failure_of([] { move_mouse_to_coordinates(Json::array({500, 500}), "click", "你好", 0.1, kScale); }),
+              refused);
+    EXPECT_EQ(count_of("click()"), 1);
+    EXPECT_EQ(count_of("hotkey(ctrl, v)"), 0);
+    EXPECT_EQ(count_of("press(enter)"), 0);
 }
 
 }  // namespace

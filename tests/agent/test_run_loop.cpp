@@ -307,6 +307,47 @@ TEST_F(RunLoopTest, AChosenMonitorIsCapturedMappedAndActedOnAlone) {
     }
 }
 
+// A point beyond the chosen monitor is held at its edge, as the system holds
+// a point beyond the whole screen at the screen's edge: the pointer, a drag's
+// end and the window's listener stay on that monitor.
+TEST_F(RunLoopTest, APointBeyondTheChosenMonitorIsHeldAtItsEdge) {
+    struct Case {
+        Json coordinates;
+        std::string action;
+        std::vector<std::string> moves;
+        std::vector<std::pair<double, double>> told;
+    };
+    // Monitor 1 is 1280x1024 at (0, 56); monitor 2 starts at x 1280.
+    const Case cases[] = {
+        {Json::array({1500, 500}), "click", {"move_to(1279.0, 568.0, 0.1)"}, {{1279, 568}}},
+        {Json::array({-200, 1200}), "click", {"move_to(0.0, 1079.0, 0.1)"}, {{0, 1079}}},
+        {Json::array({Json::array({500, 500}), Json::array({1500, -10})}), "drag",
+         {"move_to(640.0, 568.0, 0.1)", "drag_to(1279.0, 56.0, 1.0)"}, {{640, 568}, {1279, 56}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coordinates.dump());
+        std::size_t operations_before = record_->lines().size();
+        set_desktop_automation(two_monitor_desktop(record_));
+        std::vector<std::pair<double, double>> told;
+        set_coordinate_callback([&told](double x, double y) { told.emplace_back(x, y); });
+        Json step = reply("点击", "False", c.coordinates);
+        step["action"] = c.action;
+        serve(Json::array({answer(step), done()}), [](Json& config) { config["screenshot_config"]["monitor"] = 1; });
+        EXPECT_EQ(auto_control_computer(kTask), "任务完成");
+        set_coordinate_callback({});
+
+        std::vector<std::string> operations = record_->lines();
+        std::vector<std::string> pointer_moves;
+        for (std::size_t i = operations_before; i < operations.size(); ++i) {
+            const std::string& line = operations[i];
+            if ((line.starts_with("move_to(") || line.starts_with("drag_to(")) && line != "move_to(0.0, 56.0, 0.1)")
+                pointer_moves.push_back(line);
+        }
+        EXPECT_EQ(pointer_moves, c.moves);
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 // A monitor the system does not have fails each capture before anything is
 // asked or done, and the run ends naming it and the monitors there are.
 TEST_F(RunLoopTest, AMonitorThatIsNotThereFailsTheCaptureNamingTheMonitors) {

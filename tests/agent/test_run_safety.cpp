@@ -66,6 +66,23 @@ private:
     int calls_ = 0;
 };
 
+// A facility whose pointer the user takes right after the run first looked
+// where it is: while the model answers the first step.
+class UserMovesThePointerDuringTheFirstAnswer : public testing::RecordingAutomation {
+public:
+    UserMovesThePointerDuringTheFirstAnswer(std::shared_ptr<OperationRecord> record, ScreenPoint user_point)
+        : RecordingAutomation(std::move(record), testing::uniform_screenshot()), user_point_(user_point) {}
+    ScreenPoint pointer_position() override {
+        ScreenPoint now = RecordingAutomation::pointer_position();
+        if (++calls_ == 1) put_pointer(user_point_);
+        return now;
+    }
+
+private:
+    ScreenPoint user_point_;
+    int calls_ = 0;
+};
+
 class RunSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -304,6 +321,25 @@ TEST_F(HandsOffTest, NothingIsCheckedBeforeTheRunsFirstMove) {
 
     EXPECT_EQ(pauses_, 0);
     EXPECT_EQ(clicks(), 1);
+}
+
+// Before the run's first move the pointer's place at the step's screenshot is
+// the reference: a user who takes the mouse while the model is asked for the
+// first step gets no click either.
+TEST_F(HandsOffTest, AMoveWhileTheFirstStepWaitsForTheModelPausesTheRun) {
+    set_pause_handler([this] {
+        ++pauses_;
+        record_->add("paused");
+    });
+    use_facility(std::make_shared<UserMovesThePointerDuringTheFirstAnswer>(record_, ScreenPoint{700, 700}));
+    serve(Json::array({answer(r0), answer(r1), done()}), false, true);
+
+    auto_control_computer(kTask);
+
+    EXPECT_EQ(pauses_, 1);
+    EXPECT_TRUE(logged("检测到用户移动了鼠标（从 (0, 0) 到 (700, 700)），运行已暂停，本步的操作不执行"));
+    EXPECT_EQ(desktop_operations(),
+              (std::vector<std::string>{"paused", "move_to(192.0, 108.0, 0.1)", "click()", "move_to(0.0, 0.0, 0.1)"}));
 }
 
 // With nobody at a terminal the console's pause cannot wait: the run fails.

@@ -1,6 +1,7 @@
 // ctest-labels: net
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -241,6 +242,58 @@ TEST_F(ChatClientTest, ALoopbackServerIsReachedWithoutTheEnvironmentsProxy) {
     ChatClient client(kCredentialKey, server.base_url(), no_retry);
     EXPECT_EQ(client.complete(Json{{"model", "m"}}), "direct");
     EXPECT_EQ(server.request_count(), 1u);
+}
+
+// The proxy variables libcurl reads, cleared so that only a case's own one counts.
+const char* const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                       "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+
+// The variable as libcurl names it: Windows' environment ignores case, and
+// libcurl asks for the lower-case name first.
+std::string variable_as_found(std::string name) {
+#ifdef _WIN32
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+    return name;
+}
+
+// A proxy that refuses is named (which variable, which address) rather than
+// the model server, which the request never reached; a password in the
+// proxy's address is not shown.
+TEST_F(ChatClientTest, AProxyThatRefusesIsNamedWithItsVariableAndAddress) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* base_url;
+        const char* address;  // as shown
+    };
+    // Nothing listens on port 1 of this machine; the model servers are never reached.
+    const Case cases[] = {
+        {"HTTPS_PROXY", "http://127.0.0.1:1", "https://model.example.invalid/api/v3", "http://127.0.0.1:1"},
+        {"https_proxy", "http://127.0.0.1:1", "https://model.example.invalid/api/v3", "http://127.0.0.1:1"},
+        {"ALL_PROXY", "http://tenvik:secret-word@127.0.0.1:1", "https://model.example.invalid/api/v3",
+         "http://127.0.0.1:1"},
+        {"http_proxy", "127.0.0.1:1", "http://model.example.invalid/api/v3", "127.0.0.1:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        std::vector<std::unique_ptr<testing::EnvironmentOverride>> cleared;
+        for (const char* name : kProxyVariables) cleared.push_back(std::make_unique<testing::EnvironmentOverride>(name, std::nullopt));
+        testing::EnvironmentOverride proxy(c.variable, c.value);
+        ChatClientLimits no_retry;
+        no_retry.retries = 0;
+        try {
+            ChatClient(kCredentialKey, c.base_url, no_retry).complete(Json{{"model", "m"}});
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            std::string text = e.what();
+            std::string named = std::string("无法连接代理服务器 ") + c.address + "（环境变量 " +
+                                variable_as_found(c.variable) + "），请求没有到达模型服务 " + c.base_url +
+                                "/chat/completions: ";
+            EXPECT_TRUE(text.starts_with(named)) << text;
+            EXPECT_EQ(text.find("secret-word"), std::string::npos) << text;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +192,27 @@ TEST_F(ModelCheckTest, ConnectionFailuresAreNamedWithWhatToDo) {
         EXPECT_TRUE(says(c.named)) << output_;
         EXPECT_FALSE(says("✓ 服务器可以连接"));
     }
+}
+
+// A proxy from the environment that refuses is the proxy's problem, not base_url's.
+TEST_F(ModelCheckTest, AProxyThatRefusesIsNamedInsteadOfTheBaseUrl) {
+    std::vector<std::unique_ptr<testing::EnvironmentOverride>> cleared;
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        cleared.push_back(std::make_unique<testing::EnvironmentOverride>(name, std::nullopt));
+    // Nothing listens on port 1 of this machine; the model server is never reached.
+    testing::EnvironmentOverride proxy("HTTPS_PROXY", "http://127.0.0.1:1");
+    configure("https://model.example.invalid/api/v3");
+    EXPECT_EQ(check(), 1);
+    // Windows' environment ignores case, and libcurl asks for the lower-case name first.
+#ifdef _WIN32
+    const std::string variable = "https_proxy";
+#else
+    const std::string variable = "HTTPS_PROXY";
+#endif
+    EXPECT_TRUE(says("✗ 无法连接代理服务器 http://127.0.0.1:1（环境变量 " + variable + "）：")) << output_;
+    EXPECT_TRUE(says("问题在代理：请启动这个代理或改正 " + variable)) << output_;
+    EXPECT_FALSE(says("base_url 中的地址和端口")) << output_;
+    EXPECT_FALSE(says("✓ 服务器可以连接"));
 }
 
 TEST_F(ModelCheckTest, ARefusedKeyIsAKeyProblemAndTheKeyIsNeverShown) {

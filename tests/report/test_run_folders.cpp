@@ -89,8 +89,14 @@ TEST_F(OldRunFolders, TheNewestKeepStayCountingTheCurrentRun) {
     EXPECT_EQ(left_after(2), with_others({"2024-06-01_08-00-00"}));
 }
 
-TEST_F(OldRunFolders, AKeepOfOneOrLessLeavesOnlyTheCurrentRun) {
-    for (long long keep : {1LL, 0LL, -5LL}) EXPECT_EQ(left_after(keep), with_others({})) << keep;
+TEST_F(OldRunFolders, AKeepOfOneLeavesOnlyTheCurrentRun) { EXPECT_EQ(left_after(1), with_others({})); }
+
+TEST_F(OldRunFolders, AKeepBelowOneIsRefusedAndRemovesNothing) {
+    std::vector<std::string> all(std::begin(kRunFolders), std::end(kRunFolders));
+    for (long long keep : {0LL, -5LL}) {
+        EXPECT_THROW(left_after(keep), std::invalid_argument) << keep;
+        EXPECT_EQ(entries(parent_), with_others(all)) << keep;
+    }
 }
 
 TEST_F(OldRunFolders, NothingGoesWhileThereAreFewerThanKeep) {

@@ -271,6 +271,22 @@ TEST_F(RunReportTest, OldReportFoldersBeyondKeepAreRemovedAtTheStart) {
     EXPECT_EQ(left, (std::vector<std::string>{"2025-03-03_08-00-00", "2025-03-07_09-05-42"}));
 }
 
+// A keep below 1 would remove every earlier report: the setting is refused by
+// name and no folder goes.
+TEST_F(RunReportTest, AKeepBelowOneIsRefusedByNameAndNothingIsRemoved) {
+    for (int keep : {0, -3}) {
+        SCOPED_TRACE(keep);
+        use_report_settings(Json{{"enabled", true}, {"directory", "runs"}, {"keep", keep}});
+        testing::write_file(directory_.path() / "runs/2025-03-01_08-00-00/report.html", "old page");
+        testing::CoutCapture output;
+        RunReport report("任务", 5);
+        report.finish(RunEndKind::completed, "完成");
+        EXPECT_EQ(output.lines(), std::vector<std::string>{"运行报告写入失败: 配置文件的 report_config.keep "
+                                                           "必须是不小于1的整数，当前为 " + std::to_string(keep)});
+        EXPECT_EQ(testing::read_file(directory_.path() / "runs/2025-03-01_08-00-00/report.html"), "old page");
+    }
+}
+
 TEST_F(RunReportTest, ASecondRunInTheSameSecondGetsAFolderOfItsOwn) {
     testing::CoutCapture output;
     RunReport first("第一次", 5);

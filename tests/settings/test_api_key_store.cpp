@@ -152,6 +152,23 @@ TEST_F(ApiKeyStoreTest, UnreadableSettingsFilesGiveTheFailureLinesWithoutTheKey)
     }
 }
 
+// A file that cannot be parsed when a key is saved: the key is stored all the
+// same, and the line says that the file could not be read and where it breaks,
+// not that the key could not be saved. The file is left as it was.
+TEST_F(ApiKeyStoreTest, AnUnparsableFileAtASaveIsNamedAsUnreadableWithLineAndColumn) {
+    const std::string broken = "{\n  \"api_config\": {\"api_key\": \"" + std::string(kFileKey) + "\",}\n}\n";
+    testing::write_file("config.json", broken);
+    testing::CoutCapture output;
+    save_api_key(kCredentialKey);
+    EXPECT_TRUE(read_credential("tenvik", "api_key").secret == std::string(kCredentialKey));
+    const std::string column = std::to_string(std::string("  \"api_config\": {\"api_key\": \"").size() +
+                                               std::string(kFileKey).size() + 3);
+    EXPECT_EQ(output.lines(), std::vector<std::string>{"API密钥已保存到系统凭据存储；配置文件无法读取，"
+                                                       "未能检查其中是否还有要清空的密钥: 文件不是有效的JSON（第2行第" +
+                                                       column + "列附近）: config.json"});
+    EXPECT_EQ(testing::read_file("config.json"), broken);
+}
+
 // Without a credential store the key typed last is kept in memory for the
 // session and used; it is never written to a file, and the warning is said once.
 TEST(ApiKeyStoreWithoutKeyring, TheTypedKeyIsKeptInMemoryWithOneWarning) {

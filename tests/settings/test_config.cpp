@@ -153,7 +153,7 @@ TEST_F(Settings, AFileThatIsThereButUnusableKeepsTheLastGoodLoad) {
     const std::string absolute = absolute_path("config.json");
     EXPECT_EQ(output.lines(),
               (std::vector<std::string>{kLoadedLine,
-                                        "加载配置文件失败: 文件不是有效的JSON（第53个字节附近）: config.json",
+                                        "加载配置文件失败: 文件不是有效的JSON（第1行第53列附近）: config.json",
                                         "配置文件无法使用，沿用本进程上次成功加载的配置: " + absolute}));
 
     std::filesystem::remove(directory_.file("config.json"));
@@ -170,7 +170,11 @@ struct UnusableFileCase {
 TEST_F(Settings, WithoutAGoodLoadAnUnusableFileFailsTheReloadNamingFileAndError) {
     const UnusableFileCase cases[] = {
         {"stray comma", [](const std::filesystem::path& file) { testing::write_file(file, R"({"a": 1,})"); },
-         "文件不是有效的JSON（第9个字节附近）: config.json"},
+         "文件不是有效的JSON（第1行第9列附近）: config.json"},
+        // Lines and columns as an editor shows them: a Chinese character is one column.
+        {"later line",
+         [](const std::filesystem::path& file) { testing::write_file(file, "{\n  \"名称\": \"值\",\n  \"b\": ]\n}"); },
+         "文件不是有效的JSON（第3行第8列附近）: config.json"},
         {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
          "无法读取 config.json: 这是一个文件夹，不是文件"},
     };

@@ -10,7 +10,8 @@ namespace tenvik::testing {
 // particular screen size. DISPLAY points at it while it lives.
 class VirtualDisplay {
 public:
-    VirtualDisplay(int width, int height);
+    // dots_per_inch: what the server tells toolkits that scale by it; 0 for Xvfb's own.
+    VirtualDisplay(int width, int height, int dots_per_inch = 0);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

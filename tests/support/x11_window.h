@@ -10,9 +10,6 @@ namespace tenvik::testing {
 // message, which the program answers with its own close handling.
 void ask_window_to_close(const std::string& window_id);
 
-// The ids of the visible windows with exactly this title, as xdotool finds them.
-std::vector<std::string> windows_titled(const std::string& title);
-
 struct WindowArea {
     int x = 0;
     int y = 0;

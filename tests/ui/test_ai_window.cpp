@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 #include <QtTest>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 
 #include "agent/agent_core.h"
+#include "model/chat_client.h"
 #include "settings/config.h"
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
@@ -30,18 +32,21 @@ namespace {
 // only at a step boundary, here whenever it is woken.
 class ScriptedRun {
 public:
-    std::string run(const std::string& task_text) {
+    RunEnding run(const std::string& task_text) {
         std::unique_lock lock(mutex_);
         task_texts_.push_back(task_text);
         woken_.wait(lock, [&] { return outcome_.has_value() || boundary_; });
         boundary_ = false;
-        if (!outcome_) return "程序已被用户中断";
+        if (!outcome_) return {RunEndKind::stopped, "程序已被用户中断", 15};
         auto outcome = *std::exchange(outcome_, std::nullopt);
-        if (outcome.failed) throw std::runtime_error(outcome.text);
-        return outcome.text;
+        if (outcome.refused_status) throw ModelServerRefusal(outcome.text, outcome.refused_status);
+        if (outcome.kind == RunEndKind::failed) throw std::runtime_error(outcome.text);
+        return {outcome.kind, outcome.text, 15};
     }
-    void finish(const std::string& result) { end({false, result}); }
-    void fail(const std::string& error) { end({true, error}); }
+    void finish(const std::string& result, RunEndKind kind = RunEndKind::completed) { end({kind, result, 0}); }
+    void fail(const std::string& error) { end({RunEndKind::failed, error, 0}); }
+    // The model server answered the request with this HTTP status.
+    void refuse(long status, const std::string& error) { end({RunEndKind::failed, error, status}); }
     // Lets a stopped run reach its next step boundary.
     void reach_step_boundary() {
         std::lock_guard lock(mutex_);
@@ -55,8 +60,9 @@ public:
 
 private:
     struct Outcome {
-        bool failed;
+        RunEndKind kind;
         std::string text;
+        long refused_status;
     };
     void end(Outcome outcome) {
         std::lock_guard lock(mutex_);
@@ -83,6 +89,7 @@ const QString RUNNING = "🤖 AI正在执行中...";
 const QString STOPPING = "⏹️ 正在停止AI执行...";
 const QString DONE = "✅ AI执行完成";
 const QString FAILED = "❌ AI执行错误，可能密钥错误或欠费";
+const QString STOPPED = "⏹️ 已被用户停止";
 const QString REFUSED = "⚠️ 请正确填入密钥和需求";
 
 struct Shown {
@@ -341,7 +348,7 @@ private slots:
         QCOMPARE(window->ai_thread->user_content, QString("任务一"));
     }
 
-    void stopping_twice_shows_the_orange_status_and_the_run_ends_as_completed() {
+    void stopping_twice_shows_the_orange_status_and_the_run_ends_as_stopped() {
         type_inputs("sk-123", "任务");
         press_start();
         QTest::mouseClick(window->stop_btn, Qt::LeftButton);
@@ -350,7 +357,7 @@ private slots:
         QCOMPARE(shown_by(*window), STOPPING_STATE);
         scripted->reach_step_boundary();
         wait_for_end_of_run();
-        QCOMPARE(shown_by(*window), idle(DONE, StatusStyle::blue));
+        QCOMPARE(shown_by(*window), idle(STOPPED, StatusStyle::grey));
     }
 
     void a_failed_run_shows_the_error_and_the_key_row_again() {
@@ -358,10 +365,61 @@ private slots:
         press_start();
         QVERIFY(!window->api_key_input->isVisible());
         QVERIFY(!window->get_api_key_btn->isVisible());
-        scripted->fail("Error code: 401");
+        scripted->refuse(401, "模型服务返回 HTTP 401: 鉴权失败");
         wait_for_end_of_run();
         QCOMPARE(shown_by(*window), idle(FAILED, StatusStyle::red));
         save_screenshot("control_window_failed.png");
+    }
+
+    // Only a completed task reads as success: each ending says what it was,
+    // in a colour of its own, as the log's last line does.
+    void each_ending_of_a_run_has_its_own_status() {
+        struct Case {
+            const char* name;
+            std::function<void(ScriptedRun&)> end;
+            QString status;
+            StatusStyle style;
+        };
+        const Case cases[] = {
+            {"completed", [](ScriptedRun& run) { run.finish("任务完成"); }, DONE, StatusStyle::blue},
+            {"given up", [](ScriptedRun& run) { run.finish("太难了", RunEndKind::given_up); },
+             "⚠️ 模型放弃了任务（回复 difficult）", StatusStyle::orange},
+            {"step limit", [](ScriptedRun& run) { run.finish("还差一步", RunEndKind::step_limit); },
+             "⏱️ 已达到步数上限（15 步），任务未完成", StatusStyle::yellow},
+            {"stopped", [](ScriptedRun& run) { run.finish("程序已被用户中断", RunEndKind::stopped); }, STOPPED,
+             StatusStyle::grey},
+            {"key refused", [](ScriptedRun& run) { run.refuse(401, "模型服务返回 HTTP 401: 鉴权失败"); }, FAILED,
+             StatusStyle::red},
+            {"key forbidden", [](ScriptedRun& run) { run.refuse(403, "模型服务返回 HTTP 403"); }, FAILED,
+             StatusStyle::red},
+            {"account in arrears", [](ScriptedRun& run) { run.refuse(402, "模型服务返回 HTTP 402: 欠费"); }, FAILED,
+             StatusStyle::red},
+            {"server error", [](ScriptedRun& run) { run.refuse(500, "模型服务返回 HTTP 500"); },
+             "❌ AI执行错误：模型服务返回 HTTP 500", StatusStyle::red},
+            {"no connection", [](ScriptedRun& run) { run.fail("无法连接模型服务"); }, "❌ AI执行错误：无法连接模型服务",
+             StatusStyle::red},
+        };
+        for (const Case& c : cases) {
+            type_inputs("sk-123", "任务");
+            press_start();
+            c.end(*scripted);
+            wait_for_end_of_run();
+            QVERIFY2(shown_by(*window) == idle(c.status, c.style), qPrintable(toString(shown_by(*window))));
+        }
+    }
+
+    // A long reason is cut to the status line's width and shown whole on hovering.
+    void a_long_failure_reason_is_cut_to_the_line_and_kept_whole_in_its_tooltip() {
+        const QString reason = QString("无法连接模型服务 https://ark.cn-beijing.volces.com/api/v3/chat/completions: ") +
+                               QString(40, QChar(u'长'));
+        type_inputs("sk-123", "任务");
+        press_start();
+        scripted->fail(reason.toStdString());
+        wait_for_end_of_run();
+        const QString shown = window->status_label->text();
+        QVERIFY2(shown.startsWith("❌ AI执行错误：无法连接模型服务") && shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QCOMPARE(window->status_label->toolTip(), "❌ AI执行错误：" + reason);
+        QVERIFY(window->width() <= 520);
     }
 
     void a_new_run_replaces_the_ended_worker() {
@@ -385,7 +443,7 @@ private slots:
         QCOMPARE(shown_by(*window), STOPPING_STATE);
         scripted->reach_step_boundary();
         wait_for_end_of_run();
-        QCOMPARE(window->status_label->text(), DONE);
+        QCOMPARE(window->status_label->text(), STOPPED);
         QVERIFY(!should_exit);
     }
 

@@ -22,8 +22,8 @@ using namespace tenvik;
 
 namespace {
 
-const QString DONE = "✅ AI执行完成";
-const QString FAILED = "❌ AI执行错误，可能密钥错误或欠费";
+const QString STOPPED = "⏹️ 已被用户停止";
+const QString FAILED = "❌ AI执行错误：";
 
 Json click_reply() {
     Json reply{{"current_status", "点击"}, {"whether_completed", "False"}, {"element_info", "按钮"},
@@ -106,7 +106,7 @@ private slots:
             testing::CoutCapture output;
             start_run(Json::array({click_reply()}), c.adjust);
             wait_for_end_of_run();
-            QVERIFY2(window->status_label->text() == FAILED, c.name);
+            QVERIFY2(window->status_label->text().startsWith(FAILED), c.name);
             std::vector<std::string> lines = output.lines();
             QVERIFY2(count_starting(lines, "发生错误: ") == 1, c.name);
             QVERIFY2(count_starting(lines, c.logged) == 1, c.name);
@@ -125,10 +125,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server->request_count() == 1, 30000);
         QTest::mouseClick(window->stop_btn, Qt::LeftButton);
         wait_for_end_of_run();
-        QCOMPARE(window->status_label->text(), DONE);
+        QCOMPARE(window->status_label->text(), STOPPED);
         for (const std::string& operation : desktop->record->lines())
             QVERIFY2(operation == "screenshot()" || operation.starts_with("set_failsafe("), operation.c_str());
         QCOMPARE(count_starting(output.lines(), "检测到退出标志，停止循环..."), 1);
+    }
+
+    // (Last: its runs act on the recorded desktop the test above reads.)
+    // The real run's ending reaches the status line: the step limit is not
+    // success, and the server refusing the account keeps the key-or-account text.
+    void the_runs_own_ending_is_what_the_status_line_says() {
+        struct Case {
+            const char* name;
+            Json script;
+            QString status;
+        };
+        const Case cases[] = {
+            {"step limit", Json::array({click_reply()}), "⏱️ 已达到步数上限（1 步），任务未完成"},
+            {"account refused", Json::array({Json{{"status", 402}, {"error", "账户欠费"}}}),
+             "❌ AI执行错误，可能密钥错误或欠费"},
+        };
+        for (const Case& c : cases) {
+            testing::CoutCapture output;
+            start_run(c.script, [](Json& config) { config["execution_config"]["default_max_iterations"] = 1; });
+            wait_for_end_of_run();
+            QVERIFY2(window->status_label->text() == c.status, qPrintable(window->status_label->text()));
+            cleanup();
+        }
     }
 };
 

@@ -27,6 +27,7 @@ namespace {
 const QString RUNNING = "🤖 AI正在执行中...";
 const QString STOPPING = "⏹️ 正在停止AI执行...";
 const QString DONE = "✅ AI执行完成";
+const QString STOPPED = "⏹️ 已被用户停止";
 const QString PAUSED = "⏸️ 检测到您移动了鼠标，已暂停：点击开始继续，点击停止结束";
 
 Json delayed(Json answer, double seconds) {
@@ -126,7 +127,7 @@ private slots:
         QCOMPARE(window->status_label->text(), STOPPING);
         QVERIFY(!window->upload_btn->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!window->is_ai_controlling, 30000);
-        QCOMPARE(window->status_label->text(), DONE);
+        QCOMPARE(window->status_label->text(), STOPPED);
         QCOMPARE(server->request_count(), std::size_t{2});
         QVERIFY(!pressed_at(probe, "192 108"));
     }
@@ -142,7 +143,7 @@ private slots:
         testing::press_keys_as_user({"ctrl", "alt", "shift", "f12"});
         QTRY_VERIFY_WITH_TIMEOUT(!window->is_ai_controlling, 30000);
         QCOMPARE(stop_key.count(), 1);
-        QCOMPARE(window->status_label->text(), DONE);
+        QCOMPARE(window->status_label->text(), STOPPED);
         probe.wait_for("press ", 1);
         for (const std::string& line : probe.lines()) QVERIFY2(!line.starts_with("press "), line.c_str());
     }

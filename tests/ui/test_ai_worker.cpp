@@ -145,6 +145,23 @@ private slots:
         QCOMPARE(events.size(), 2);
         QCOMPARE(events[0], QString("point 960 540"));
         QVERIFY2(events[1].startsWith("error: ") && events[1].contains("鉴权失败"), qPrintable(events[1]));
+        // The window keeps the key-or-account text for it.
+        QVERIFY(worker.key_or_account_refused());
+        QVERIFY(worker.ending().kind == RunEndKind::failed);
+    }
+
+    // How the run ended travels with its end, for the window's status line.
+    void the_runs_ending_is_kept_for_the_window() {
+        serve(Json::array({click_at(500, 500)}));
+        Json config = Json::parse(testing::read_file(folder->file("config.json")));
+        config["execution_config"]["default_max_iterations"] = 1;
+        testing::write_file(folder->file("config.json"), config.dump(4));
+        init_settings_at_startup();
+        AIWorker worker("任务");
+        QCOMPARE(run_worker(worker), (QStringList{"point 960 540", "finished: 点击"}));
+        QVERIFY(worker.ending().kind == RunEndKind::step_limit);
+        QCOMPARE(worker.ending().step_limit, 1LL);
+        QVERIFY(!worker.key_or_account_refused());
     }
 
     void a_stopped_run_finishes_with_the_interrupted_text() {

@@ -27,11 +27,12 @@
 #include "platform/desktop_automation.h"
 #include "settings/config.h"
 #include "support/child_process.h"
-#include "support/control_window_spots.h"
+#include "support/control_window_layout.h"
 #include "support/fake_chat_server.h"
 #include "support/input_probe.h"
 #include "support/keyring_session.h"
 #include "support/program_run.h"
+#include "support/run_folder.h"
 #include "support/scoped_directory.h"
 #include "support/scoped_environment.h"
 #include "support/test_keys.h"
@@ -39,6 +40,7 @@
 #include "support/wait_until.h"
 #include "support/x11_window.h"
 #include "support/tree_paths.h"
+#include "support/xdotool.h"
 
 namespace tenvik {
 namespace {
@@ -50,51 +52,25 @@ namespace fs = std::filesystem;
 const std::string kTitle = "Tenvik电脑";
 const std::string kLogTitle = "后台日志";
 
-using namespace testing::control_window_spots;
-
+using testing::kKeyField;
+using testing::kSaveButton;
+using testing::kStartButton;
+using testing::kStartButtonFace;
+using testing::kStopButton;
+using testing::kTaskBox;
+using testing::Spot;
 // The inside of the status line, below its border.
 const int kStatusTop = 340;
 const int kStatusBottom = 374;
 const int kStatusLeft = 22;
 const int kStatusRight = 498;
 
-struct Rectangle {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+using testing::find_window;
+using testing::window_geometry;
+using testing::xdotool;
+using Rectangle = testing::WindowRectangle;
 
-std::string xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{"/usr/bin/xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testing::run_command(argv).output;
-}
-
-// The id of the visible window with exactly this title, or "".
-std::string find_window(const std::string& title) {
-    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}));
-    std::string id;
-    ids >> id;
-    return id;
-}
-
-Rectangle window_geometry(const std::string& id) {
-    std::istringstream shell(xdotool({"getwindowgeometry", "--shell", id}));
-    Rectangle rectangle;
-    for (std::string line; std::getline(shell, line);) {
-        auto value = [&](const char* name) { return std::stoi(line.substr(std::string(name).size())); };
-        if (line.starts_with("X=")) rectangle.x = value("X=");
-        if (line.starts_with("Y=")) rectangle.y = value("Y=");
-        if (line.starts_with("WIDTH=")) rectangle.width = value("WIDTH=");
-        if (line.starts_with("HEIGHT=")) rectangle.height = value("HEIGHT=");
-    }
-    return rectangle;
-}
-
-void click(const std::string& window, Spot spot) {
-    xdotool({"mousemove", "--window", window, std::to_string(spot.x), std::to_string(spot.y), "click", "1"});
-}
+void click(const std::string& window, Spot spot) { testing::click_in_window(window, spot.x, spot.y); }
 
 void type_into(const std::string& window, Spot spot, const std::string& text) {
     click(window, spot);
@@ -114,7 +90,7 @@ bool near(const unsigned char* pixel, Colour colour) {
 
 // What the control window shows, read from a screenshot of the screen.
 struct ShownState {
-    std::string style;  // "blue", "red", "orange" or "" for none of them
+    std::string style;  // "blue", "red", "orange", "grey" or "" for none of them
     bool start_enabled = false;
     bool green_emoji = false;
 };
@@ -123,8 +99,10 @@ ShownState read_state(const RgbImage& screen, const Rectangle& window) {
     auto pixel = [&](int x, int y) {
         return &screen.pixels[(static_cast<std::size_t>(window.y + y) * screen.width + window.x + x) * 3];
     };
-    const std::pair<const char*, Colour> backgrounds[] = {
-        {"blue", {0xe3, 0xf2, 0xfd}}, {"red", {0xff, 0xeb, 0xee}}, {"orange", {0xff, 0xf3, 0xe0}}};
+    const std::pair<const char*, Colour> backgrounds[] = {{"blue", {0xe3, 0xf2, 0xfd}},
+                                                          {"red", {0xff, 0xeb, 0xee}},
+                                                          {"orange", {0xff, 0xf3, 0xe0}},
+                                                          {"grey", {0xec, 0xef, 0xf1}}};
     ShownState state;
     int best = 0;
     int green = 0;
@@ -175,12 +153,7 @@ protected:
             no_keyring_.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
         }
         server_ = std::make_unique<testing::FakeChatServer>(script);
-        Json config = DEFAULT_CONFIG;
-        config["api_config"]["base_url"] = server_->base_url();
-        if (adjust) adjust(config);
-        testing::write_file(work_.file("config.json"), config.dump(4));
-        testing::write_file(work_.file("get_next_action_AI_doubao.txt"), "只回答JSON。");
-        fs::create_directories(work_.path() / "imgs");
+        testing::prepare_run_folder(work_.path(), server_->base_url(), adjust);
 
         std::string program = testing::built_program("ui/control_app");
         app_ = std::make_unique<testing::ProgramRun>(std::vector<std::string>{program}, work_.path().string());
@@ -259,6 +232,7 @@ protected:
 bool running(const ShownState& s) { return s.style == "blue" && !s.start_enabled; }
 bool completed(const ShownState& s) { return s.style == "blue" && s.start_enabled && s.green_emoji; }
 bool failed(const ShownState& s) { return s.style == "red" && s.start_enabled && !s.green_emoji; }
+bool stopped(const ShownState& s) { return s.style == "grey" && s.start_enabled && !s.green_emoji; }
 
 TEST_F(ControlAppEndToEnd, TypedKeyAndTaskSteerAClickOnTheTargetThenAFailedRequestShowsTheError) {
     // The first answer waits, so that the running state can be seen.
@@ -396,7 +370,8 @@ TEST_F(ControlAppEndToEnd, StopDuringASlowReplyEndsTheRunAndNothingIsClicked) {
     start_run_with_a_slow_reply();
     if (HasFatalFailure()) return;
     click(window_, kStopButton);
-    EXPECT_TRUE(wait_for_state(completed, 25)) << "the stopped run did not end before the reply was due";
+    // Ended as stopped, not as a completed task.
+    EXPECT_TRUE(wait_for_state(stopped, 25)) << "the stopped run did not end before the reply was due";
     EXPECT_EQ(presses(), std::vector<std::string>());
     EXPECT_EQ(server_->request_meta().size(), 1u);
 }

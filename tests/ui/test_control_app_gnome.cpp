@@ -15,7 +15,7 @@
 #include "common/json.h"
 #include "platform/gnome/gnome_desktop_automation.h"
 #include "settings/config.h"
-#include "support/control_window_spots.h"
+#include "support/control_window_layout.h"
 #include "support/fake_chat_server.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
@@ -25,6 +25,7 @@
 #include "support/tree_paths.h"
 #include "support/wait_until.h"
 #include "support/x11_window.h"
+#include "support/xdotool.h"
 
 namespace tenvik {
 namespace {
@@ -33,7 +34,10 @@ namespace fs = std::filesystem;
 using testing::scripted_step;
 using testing::wait_until;
 
-using namespace testing::control_window_spots;
+using testing::kSaveButton;
+using testing::kStartButton;
+using testing::kTaskBox;
+using testing::Spot;
 const Spot kLeftEdge{6, 200};
 
 int count(const std::string& text, const std::string& part) {

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -17,18 +16,12 @@
 #include "support/virtual_display.h"
 #include "support/x11_window.h"
 #include "support/tree_paths.h"
+#include "support/xdotool.h"
 
 namespace tenvik {
 namespace {
 
-// The ids of the visible windows with exactly this title.
-std::vector<std::string> windows_titled(const std::string& title) {
-    std::istringstream ids(
-        testing::run_command({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
-    std::vector<std::string> found;
-    for (std::string id; ids >> id;) found.push_back(id);
-    return found;
-}
+using testing::windows_titled;
 
 // Waits up to 30 s until at least `count` windows with this title are shown.
 std::vector<std::string> wait_for_windows_titled(const std::string& title, std::size_t count) {

@@ -150,7 +150,7 @@ private slots:
         std::string key_seen_by_the_run;
         set_task_runner([&](const std::string&) {
             key_seen_by_the_run = load_api_key();
-            return std::string("完成");
+            return RunEnding{RunEndKind::completed, "完成", 15};
         });
         AIWindow window;
         let_the_load_arrive();

@@ -1,12 +1,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -35,14 +35,26 @@ std::string display_name() {
     return name;
 }
 
-std::string lock_path() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    std::filesystem::path folder = runtime && *runtime && std::filesystem::is_directory(runtime, error)
-                                       ? std::filesystem::path(runtime)
-                                       : std::filesystem::temp_directory_path();
-    return (folder / ("tenvik-run-" + std::to_string(::getuid()) + "-display" + display_name() + ".lock")).string();
+// One folder for every process of the user, whatever its environment: a
+// shell without XDG_RUNTIME_DIR or with another TMPDIR (ssh, su -) must find
+// the lock of the window's run. /tmp is shared with other users, so the
+// folder must be the user's own and closed to others.
+std::string lock_folder() {
+    std::string folder = "/tmp/tenvik-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::runtime_error("无法创建运行锁文件夹 " + folder + ": " + std::strerror(errno));
+    }
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        throw std::runtime_error("无法查看运行锁文件夹 " + folder + ": " + std::strerror(errno));
+    }
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid() || (status.st_mode & 077) != 0) {
+        throw std::runtime_error("运行锁文件夹 " + folder + " 不是当前用户独有的文件夹（可能被其他用户抢先创建），为安全起见不使用它；请删除它后重试");
+    }
+    return folder;
 }
+
+std::string lock_path() { return lock_folder() + "/run-display" + display_name() + ".lock"; }
 
 class FileRunLock : public DesktopRunLock {
 public:
@@ -72,7 +84,7 @@ std::optional<long long> read_holder(int descriptor) {
 
 DesktopRunLockAttempt try_lock_desktop_for_run() {
     std::string path = lock_path();
-    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
         throw std::runtime_error("无法打开运行锁文件 " + path + ": " + std::strerror(errno));
     }

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_display.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -20,7 +21,24 @@ int record_error(Display*, XErrorEvent* event) {
 // puts its own handler in place, which would leave our traps blind.
 void install_error_handler() { XSetErrorHandler(record_error); }
 
+// The process-wide step of a lost connection; what ends the process is each
+// connection's own exit handler, which stays Xlib's (exit) but for the
+// connections opened to survive.
+int report_lost_connection(Display* display) {
+    std::fprintf(stderr, "X connection to %s broken\n", DisplayString(display));
+    return 0;
+}
+
+void carry_on(Display*, void*) {}
+
 }  // namespace
+
+Display* open_display_surviving_server_loss() {
+    Display* display = open_display_or_throw();
+    XSetIOErrorHandler(report_lost_connection);
+    XSetIOErrorExitHandler(display, carry_on, nullptr);
+    return display;
+}
 
 Display* open_display_or_throw() {
     install_error_handler();

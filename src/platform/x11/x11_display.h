@@ -10,6 +10,11 @@ namespace tenvik::x11 {
 // when that fails.
 Display* open_display_or_throw();
 
+// The same, for a connection that a long-lived object keeps: when the X
+// server goes away first (the end of a session, a test's own display), the
+// calls on it fail quietly instead of ending the process.
+Display* open_display_surviving_server_loss();
+
 // X errors of requests made between begin and end on the calling thread are
 // recorded instead of ending the process.
 class ErrorTrap {

@@ -1,6 +1,6 @@
 // A test window covering the whole screen that prints what it receives, one
 // line each, on standard output: "press <button> <x> <y>", "release <button>
-// <x> <y>", "wheel up" / "wheel down", "key <keysym> <modifier mask>",
+// <x> <y>" (screen pixels, also where a window manager framed the window), "wheel up" / "wheel down", "key <keysym> <modifier mask>",
 // "keyup <keysym>", "pasted <text>", "enter <text field>". Like a real
 // application it asks the CLIPBOARD owner for UTF8_STRING on ctrl+v and types
 // printable keys into its one-line text field. Like browsers and other
@@ -102,12 +102,12 @@ int main() {
             if (button == 4 || button == 5) {
                 emit(button == 4 ? "wheel up" : "wheel down");
             } else {
-                emit("press " + std::to_string(button) + " " + std::to_string(event.xbutton.x) + " " +
-                     std::to_string(event.xbutton.y));
+                emit("press " + std::to_string(button) + " " + std::to_string(event.xbutton.x_root) + " " +
+                     std::to_string(event.xbutton.y_root));
             }
         } else if (event.type == ButtonRelease && event.xbutton.button < 4) {
-            emit("release " + std::to_string(event.xbutton.button) + " " + std::to_string(event.xbutton.x) + " " +
-                 std::to_string(event.xbutton.y));
+            emit("release " + std::to_string(event.xbutton.button) + " " + std::to_string(event.xbutton.x_root) + " " +
+                 std::to_string(event.xbutton.y_root));
         } else if (event.type == KeyPress || event.type == KeyRelease) {
             char typed[32] = {};
             KeySym keysym;

@@ -34,10 +34,12 @@ std::optional<ControlWindow> locate_widgets(HWND window, const RgbImage& shot) {
     }
     if (best_length < 25) return std::nullopt;
     int button_top = best_start - top;
+    int button_middle = origin.y + button_top + best_length / 2;
     return ControlWindow{window,
                          {origin.x + 5, origin.y + 5},
                          {origin.x + client.right / 2, origin.y + button_top - 8 - 60},
-                         {origin.x + 60, origin.y + button_top + best_length / 2}};
+                         {origin.x + 60, button_middle},
+                         {origin.x + client.right - 60, button_middle}};
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct ControlWindow {
     POINT activate{};      // the window's margin, on no widget: activating gives the key field the focus
     POINT task_box{};
     POINT start_button{};
+    POINT stop_button{};   // the start button's mirror image: the row's two buttons share its width
 };
 
 // Waits until the control window and the log console are shown and the start

@@ -2,11 +2,9 @@
 
 #include <X11/Xlib.h>
 
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/x11/x11_display.h"
-#include "support/child_process.h"
 
 namespace tenvik::testing {
 
@@ -29,13 +27,6 @@ void ask_window_to_close(const std::string& window_id) {
         gone.failed();
     }
     XCloseDisplay(display);
-}
-
-std::vector<std::string> windows_titled(const std::string& title) {
-    std::istringstream ids(run_command({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
-    std::vector<std::string> found;
-    for (std::string id; ids >> id;) found.push_back(id);
-    return found;
 }
 
 // Asked of the X server: xdotool's own geometry is off by the frame under a
