@@ -30,6 +30,8 @@ constexpr unsigned kCursorAsMetadata = 2;
 
 constexpr auto kStreamWait = std::chrono::seconds(10);
 constexpr auto kFirstFrameWait = std::chrono::seconds(10);
+constexpr auto kFirstFrameBeforeNudge = std::chrono::milliseconds(1500);
+constexpr int kFirstFrameNudges = 3;
 constexpr auto kClipboardCopyWait = std::chrono::seconds(2);
 // After priming, Mutter needs a moment before the next events count.
 constexpr auto kPrimeSettle = std::chrono::milliseconds(200);
@@ -171,8 +173,17 @@ void MutterSession::start() {
         monitors_[i].video = std::make_unique<pipewire::VideoStream>(*nodes->ids[i]);
     }
     // Every monitor's first frame, so that the first screenshot is whole.
+    // Mutter may record a monitor's first picture before its stream is ready
+    // and then sends none until the monitor changes: the pointer crossing it
+    // makes it draw again.
     RgbImage scratch{width_, height_, std::vector<unsigned char>(static_cast<std::size_t>(width_) * height_ * 3)};
     for (RecordedMonitor& monitor : monitors_) {
+        ScreenPoint centre{monitor.monitor.area.width / 2, monitor.monitor.area.height / 2};
+        // A new session may drop the first motions.
+        for (int nudge = 0; nudge < kFirstFrameNudges && !monitor.video->wait_for_frame(kFirstFrameBeforeNudge);
+             ++nudge) {
+            move_pointer(monitor, {centre.x + nudge % 2, centre.y});
+        }
         monitor.video->copy_newest_frame(scratch, monitor.monitor.area.left, monitor.monitor.area.top, kFirstFrameWait);
     }
     try {

@@ -126,13 +126,17 @@ struct VideoStream::Impl {
         changed.notify_all();
     }
 
-    void take_frame(spa_buffer* buffer) {
+    // A buffer may carry a cursor update alone, without pixels.
+    static bool has_picture(const spa_buffer* buffer) {
         if (auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
             header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED))
-            return;
+            return false;
         const spa_data& data = buffer->datas[0];
-        // A buffer without pixels carries only a cursor update.
-        if (!data.data || !data.chunk || data.chunk->size == 0 || (data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)) return;
+        return data.data && data.chunk && data.chunk->size > 0 && !(data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED);
+    }
+
+    void take_frame(spa_buffer* buffer) {
+        const spa_data& data = buffer->datas[0];
         std::lock_guard lock(mutex);
         std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
         std::size_t stride = data.chunk->stride > 0 ? static_cast<std::size_t>(data.chunk->stride) : row_bytes;
@@ -145,16 +149,22 @@ struct VideoStream::Impl {
     }
 
     void on_process() {
-        // Only the newest buffer's picture matters; every one's cursor does.
-        pw_buffer* newest = nullptr;
+        // Only the newest picture matters; every buffer's cursor does. Buffers
+        // pile up while this thread waits for a processor, and the newest of
+        // them may be a cursor update that follows the picture.
+        pw_buffer* newest_picture = nullptr;
         while (pw_buffer* buffer = pw_stream_dequeue_buffer(stream)) {
             take_cursor(buffer->buffer);
-            if (newest) pw_stream_queue_buffer(stream, newest);
-            newest = buffer;
+            if (!has_picture(buffer->buffer)) {
+                pw_stream_queue_buffer(stream, buffer);
+                continue;
+            }
+            if (newest_picture) pw_stream_queue_buffer(stream, newest_picture);
+            newest_picture = buffer;
         }
-        if (!newest) return;
-        take_frame(newest->buffer);
-        pw_stream_queue_buffer(stream, newest);
+        if (!newest_picture) return;
+        take_frame(newest_picture->buffer);
+        pw_stream_queue_buffer(stream, newest_picture);
     }
 
     void on_state(pw_stream_state state, const char* error) {
@@ -266,6 +276,12 @@ void VideoStream::copy_newest_frame(RgbImage& target, int left, int top, std::ch
             out[2] = in[c.blue];
         }
     }
+}
+
+bool VideoStream::wait_for_frame(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->have_frame || impl_->failure; }) &&
+           impl_->have_frame;
 }
 
 std::optional<StreamCursor> VideoStream::cursor() const {

@@ -41,6 +41,9 @@ public:
     // for a first frame. Throws when none came or the stream has ended.
     void copy_newest_frame(RgbImage& target, int left, int top, std::chrono::milliseconds first_frame_wait);
 
+    // Whether a frame has come, waiting up to the timeout for the first.
+    bool wait_for_frame(std::chrono::milliseconds timeout) const;
+
     // The newest cursor metadata; nullopt before the first.
     std::optional<StreamCursor> cursor() const;
     // Waits until the cursor metadata satisfies `wanted`, up to the timeout;
