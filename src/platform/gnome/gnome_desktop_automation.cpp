@@ -93,14 +93,14 @@ ScreenPoint GnomeDesktopAutomation::pointer_on(const MutterSession& session) {
         const ScreenRect& area = pointer->monitor->monitor.area;
         reported = ScreenPoint{pointer->on_stream.x + area.left, pointer->on_stream.y + area.top};
     }
-    if (own_move_) {
-        if (reported == own_move_->target) own_move_->shown = true;
-        if (!own_move_->shown && std::chrono::steady_clock::now() - own_move_->ended < kEchoWindow)
-            return own_move_->target;
-    }
-    // Hidden, or not reported yet: where the facility's own last move put it.
-    if (reported) return *reported;
-    return own_move_ ? own_move_->target : ScreenPoint{};
+    // Until the run moves the pointer, the session's priming motion is the
+    // last move this program made.
+    if (!own_move_) own_move_ = OwnMove{session.priming_motion().target, session.priming_motion().at, false};
+    if (reported == own_move_->target) own_move_->shown = true;
+    if (!own_move_->shown && std::chrono::steady_clock::now() - own_move_->ended < kEchoWindow)
+        return own_move_->target;
+    // Hidden, or not reported yet: where the program's own last move put it.
+    return reported.value_or(own_move_->target);
 }
 
 ScreenPoint GnomeDesktopAutomation::pointer_position() { return pointer_on(*shared_mutter_session()); }

@@ -199,15 +199,20 @@ void MutterSession::start() {
 // (where no stream shows the pointer, the motion goes to the primary
 // monitor's centre).
 void MutterSession::prime_input() {
+    const RecordedMonitor* monitor = &monitors_.front();
+    ScreenPoint on_stream;
     if (std::optional<ReportedPointer> pointer = reported_pointer()) {
-        move_pointer(*pointer->monitor, pointer->on_stream);
+        monitor = pointer->monitor;
+        on_stream = pointer->on_stream;
     } else {
-        const RecordedMonitor* primary = &monitors_.front();
-        for (const RecordedMonitor& monitor : monitors_) {
-            if (monitor.monitor.primary) primary = &monitor;
+        for (const RecordedMonitor& candidate : monitors_) {
+            if (candidate.monitor.primary) monitor = &candidate;
         }
-        move_pointer(*primary, {primary->monitor.area.width / 2, primary->monitor.area.height / 2});
+        on_stream = {monitor->monitor.area.width / 2, monitor->monitor.area.height / 2};
     }
+    move_pointer(*monitor, on_stream);
+    priming_motion_ = {{monitor->monitor.area.left + on_stream.x, monitor->monitor.area.top + on_stream.y},
+                       std::chrono::steady_clock::now()};
     send({{InputEvent::Kind::key, evdev::kLeftShift, true}, {InputEvent::Kind::key, evdev::kLeftShift, false}});
     std::this_thread::sleep_for(kPrimeSettle);
 }

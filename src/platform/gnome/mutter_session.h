@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,14 @@ public:
     };
     std::optional<ReportedPointer> reported_pointer() const;
 
+    // Where the session's priming motion put the pointer (whole-desktop
+    // pixels), and when: the pointer's place until a stream reports it.
+    struct Motion {
+        ScreenPoint target;
+        std::chrono::steady_clock::time_point at;
+    };
+    const Motion& priming_motion() const { return priming_motion_; }
+
     // Throws when GNOME or PipeWire ended the session or a stream (the user
     // may have pressed "stop sharing"), saying what to do.
     void check_running() const;
@@ -90,6 +99,7 @@ private:
     std::vector<RecordedMonitor> monitors_;
     int width_ = 0;
     int height_ = 0;
+    Motion priming_motion_;
     std::atomic<bool> closed_{false};
 
     std::mutex clipboard_mutex_;
