@@ -125,6 +125,7 @@ public:
     // Asks only, so a dry run fails where the real one would.
     void check_keys(const std::vector<std::string>& keys) override { desktop_automation().check_keys(keys); }
     void set_failsafe(bool enabled) override { desktop_automation().set_failsafe(enabled); }
+    void end_of_run() override { desktop_automation().end_of_run(); }
 
 private:
     // Read back rather than taken from the target: the system keeps the

@@ -46,6 +46,16 @@ std::optional<std::string> history_entry(const LatestReply& latest) {
     return to_text_form(std::get<Json>(latest));
 }
 
+// However the run ends, the desktop facility lets go of what it kept open
+// for it (GNOME's remote-desktop session and its sharing indicator).
+class DesktopHeldForRun {
+public:
+    DesktopHeldForRun() = default;
+    ~DesktopHeldForRun() { run_desktop().end_of_run(); }
+    DesktopHeldForRun(const DesktopHeldForRun&) = delete;
+    DesktopHeldForRun& operator=(const DesktopHeldForRun&) = delete;
+};
+
 // Before any action the history still tells the model plainly that nothing has been done.
 const char* const kNoActionYet = "尚未执行任何操作";
 
@@ -232,6 +242,7 @@ RunEnding carry_out_task(const std::string& user_content, std::optional<long lon
     try {
         // Before anything is touched: another run on this desktop keeps its marked copies and its pointer.
         std::unique_ptr<DesktopRunLock> desktop_lock = lock_desktop_or_refuse();
+        DesktopHeldForRun desktop_held;
         remove_old_marked_copies();
         SafetySettings safety = read_safety_settings();
         RunSafetyScope safety_scope(safety);

@@ -32,6 +32,10 @@ StopKeyWatch::StopKeyWatch(const std::string& chord_setting) {
     try {
         KeyChord chord = parse_key_chord(chord_setting);
         chord_ = take_global_key_chord(chord, [text = chord.text] { stop_key_pressed(text); });
+    } catch (const GlobalKeyChordUnavailable& e) {
+        // The same on every run of this process: said once.
+        static std::once_flag said;
+        std::call_once(said, [&] { log_print(e.what()); });
     } catch (const std::exception& e) {
         log_print("停止快捷键不可用，本次运行不用它: " + std::string(e.what()));
     }

@@ -56,6 +56,11 @@ public:
     // user put it in. Letting go (mouse_up, key_up) is never refused, so that
     // no button or key stays held.
     virtual void set_failsafe(bool enabled) = 0;
+
+    // A run has ended: the facility lets go of what it keeps open for a run
+    // (on GNOME the remote-desktop session, whose screen-sharing indicator
+    // would otherwise stay on); the next operation opens it again.
+    virtual void end_of_run() {}
 };
 
 // The process-wide facility, made on first use from the system's backend.

@@ -3,16 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop_session.h"
+
 namespace tenvik {
 
-// A Wayland session (XDG_SESSION_TYPE=wayland, or WAYLAND_DISPLAY set): X11
-// capture and input reach only X11 programs there, so the model would be
-// shown a wrong or black screen and the clicks would miss.
-bool is_wayland_session();
-
-// Why this program must not run in this session, with what to do instead;
-// nullopt outside Wayland, or when the start-up settings allow it
-// (execution_config.allow_wayland true), which logs a warning instead.
-std::optional<std::string> wayland_refusal();
+// Why this program must not run on this desktop, with what to do instead:
+// on a Wayland desktop it has no backends for, X11 capture and input reach
+// only X11 programs, so the model would be shown a wrong or black screen and
+// the clicks would miss. nullopt elsewhere, or when the start-up settings
+// allow it (execution_config.allow_wayland true), which logs a warning
+// instead.
+std::optional<std::string> wayland_refusal(const DesktopSession& session = desktop_session());
 
 }  // namespace tenvik

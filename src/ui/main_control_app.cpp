@@ -11,6 +11,7 @@
 #include "settings/desktop_session_check.h"
 #include "ui/ai_window.h"
 #include "ui/capture_exclusion.h"
+#include "ui/desktop_windows.h"
 #include "ui/own_window_list.h"
 #include "ui/settings_file_notice.h"
 #include "ui/startup_failure.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         startup_failure = e.what();
     }
+    if (!startup_failure) tenvik::choose_window_system();
     QApplication application(argc, argv);
     if (startup_failure) {
         tenvik::report_startup_failure(*startup_failure);
@@ -37,6 +39,7 @@ int main(int argc, char* argv[]) {
     tenvik::LogWindow* log_console = tenvik::init_log_window();
     tenvik::log_print("Tenvik", tenvik::tenvik_version());
     tenvik::keep_log_console_out_of_capture(static_cast<tenvik::NativeWindowHandle>(log_console->winId()));
+    tenvik::announce_window_limits();
     tenvik::AIWindow window;
     tenvik::announce_unusable_settings_file();
     return application.exec();

@@ -72,7 +72,8 @@ protected:
     void SetUp() override {
         set_os_name("Linux");
         record_ = std::make_shared<OperationRecord>();
-        set_desktop_automation(std::make_shared<testing::RecordingAutomation>(record_, testing::uniform_screenshot()));
+        automation_ = std::make_shared<testing::RecordingAutomation>(record_, testing::uniform_screenshot());
+        set_desktop_automation(automation_);
         sleeper_ = std::make_shared<testing::RecordingSleeper>(record_);
         set_sleeper(sleeper_);
         set_clipboard(std::make_shared<testing::RecordingClipboard>(record_));
@@ -153,6 +154,7 @@ protected:
     testing::WorkingDirectory working_directory_{directory_.path()};
     testing::CoutCapture output_;
     std::shared_ptr<OperationRecord> record_;
+    std::shared_ptr<testing::RecordingAutomation> automation_;
     std::shared_ptr<testing::RecordingSleeper> sleeper_;
     std::unique_ptr<testing::FakeChatServer> server_;
 };
@@ -425,6 +427,24 @@ TEST_F(RunLoopTest, EndsOnTrueOrDifficultWithoutActing) {
         EXPECT_EQ(count_lines("下一步应该点击的元素: 按钮"), 0);
     }
     for (const std::string& line : record_->lines()) EXPECT_EQ(line.find("click"), std::string::npos) << line;
+}
+
+// However a run ends, the facility is told, so that it lets go of what it
+// kept open for the run (GNOME's screen-sharing session).
+TEST_F(RunLoopTest, EveryRunTellsTheDesktopItsEndHoweverItEnds) {
+    sleeper_->stop_during_wait(1);
+    serve(Json::array({answer(reply("继续", "False", Json::array({500, 500})))}));
+    EXPECT_EQ(auto_control_computer(kTask), "程序已被用户中断");
+    EXPECT_EQ(automation_->runs_ended(), 1);
+    should_exit = false;
+
+    serve(Json::array({answer(reply("完成了", "True", Json::array({500, 500})))}));
+    EXPECT_EQ(auto_control_computer(kTask), "完成了");
+    EXPECT_EQ(automation_->runs_ended(), 2);
+
+    serve(Json::array({answer_text("no json here")}));
+    EXPECT_THROW(auto_control_computer(kTask), std::exception);
+    EXPECT_EQ(automation_->runs_ended(), 3);
 }
 
 TEST_F(RunLoopTest, LowerCaseTrueOrAJsonTrueGoesOn) {

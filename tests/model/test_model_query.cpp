@@ -18,30 +18,15 @@
 #include "support/output_capture.h"
 #include "support/scoped_directory.h"
 #include "support/scoped_environment.h"
+#include "support/sent_image.h"
 #include "support/test_keys.h"
 #include "support/tree_paths.h"
 
 namespace tenvik {
 namespace {
 
+using testing::base64_decode;
 using testing::kFileKey;
-
-std::string base64_decode(const std::string& text) {
-    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=') break;
-        buffer = buffer << 6 | static_cast<unsigned>(alphabet.find(c));
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes += static_cast<char>((buffer >> bits) & 0xFF);
-        }
-    }
-    return bytes;
-}
 
 cv::Mat noise_image(int width, int height, int type) {
     cv::Mat image(height, width, type);

@@ -6,45 +6,45 @@
 
 #include "settings/config.h"
 #include "settings/desktop_session_check.h"
+#include "support/desktop_sessions.h"
 #include "support/output_capture.h"
-#include "support/scoped_environment.h"
 
 namespace tenvik {
 namespace {
 
-TEST(DesktopSessionCheck, AWaylandSessionIsRefusedUnlessTheSettingAllowsIt) {
+// Only a desktop without backends of its own is refused, naming it and the
+// supported ones, unless the setting allows it.
+TEST(DesktopSessionCheck, AWaylandDesktopWithoutBackendsIsRefusedUnlessTheSettingAllowsIt) {
     struct Case {
         const char* name;
-        std::optional<std::string> session_type;
-        std::optional<std::string> wayland_display;
+        const DesktopSession& session;
         Json allow_wayland;  // null: the key is absent
         bool refused;
     };
     const Case cases[] = {
-        {"X11 session", "x11", std::nullopt, nullptr, false},
-        {"no session variables", std::nullopt, std::nullopt, nullptr, false},
-        {"session type wayland", "wayland", std::nullopt, nullptr, true},
-        {"a Wayland display", "tty", "wayland-0", false, true},
-        {"an empty Wayland display", "x11", "", nullptr, false},
-        {"allowed", "wayland", "wayland-0", true, false},
-        {"allowed only by true", "wayland", std::nullopt, "true", true},
+        {"X11", testing::kX11Session, nullptr, false},
+        {"GNOME on Wayland", testing::kGnomeWaylandSession, nullptr, false},
+        {"GNOME on Wayland, setting false", testing::kGnomeWaylandSession, false, false},
+        {"another Wayland desktop", testing::kOtherWaylandSession, nullptr, true},
+        {"another Wayland desktop, setting false", testing::kOtherWaylandSession, false, true},
+        {"allowed", testing::kOtherWaylandSession, true, false},
+        {"allowed only by true", testing::kOtherWaylandSession, "true", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::EnvironmentOverride session_type("XDG_SESSION_TYPE", c.session_type);
-        testing::EnvironmentOverride wayland_display("WAYLAND_DISPLAY", c.wayland_display);
         EXECUTION_CONFIG = DEFAULT_CONFIG["execution_config"];
         EXECUTION_CONFIG.erase("allow_wayland");
         if (!c.allow_wayland.is_null()) EXECUTION_CONFIG["allow_wayland"] = c.allow_wayland;
         testing::CoutCapture output;
-        std::optional<std::string> refusal = wayland_refusal();
+        std::optional<std::string> refusal = wayland_refusal(c.session);
         EXPECT_EQ(refusal.has_value(), c.refused);
         if (refusal) {
-            EXPECT_NE(refusal->find("Wayland"), std::string::npos);
+            EXPECT_TRUE(refusal->starts_with("当前是Wayland桌面会话（KDE（Wayland））")) << *refusal;
+            EXPECT_NE(refusal->find("只支持GNOME"), std::string::npos);
             EXPECT_NE(refusal->find("X11/Xorg"), std::string::npos);
             EXPECT_NE(refusal->find("\"allow_wayland\": true"), std::string::npos);
         }
-        bool warned = output.text().starts_with("警告：当前是Wayland会话");
+        bool warned = output.text().starts_with("警告：当前是Wayland会话（KDE（Wayland））");
         EXPECT_EQ(warned, c.allow_wayland == Json(true));
     }
     EXECUTION_CONFIG = DEFAULT_CONFIG["execution_config"];

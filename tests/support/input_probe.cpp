@@ -19,6 +19,16 @@ bool InputProbe::wait_for(const std::string& prefix, double timeout_seconds) {
     return false;
 }
 
+bool InputProbe::wait_for_lines(std::size_t count, double timeout_seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    while (lines_.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::optional<std::vector<std::string>> more = new_lines(20);
+        if (!more) return false;
+        lines_.insert(lines_.end(), more->begin(), more->end());
+    }
+    return lines_.size() >= count;
+}
+
 std::optional<std::pair<int, int>> InputProbe::first_left_press(double timeout_seconds) {
     if (!wait_for("press 1 ", timeout_seconds)) return std::nullopt;
     for (const std::string& line : lines_) {

@@ -51,6 +51,9 @@ public:
     void check_keys(const std::vector<std::string>& keys) override;
     void make_unpressable(const std::string& key) { unpressable_key_ = key; }
     void set_failsafe(bool enabled) override;
+    // Counted, not recorded: it is no operation on the desktop.
+    void end_of_run() override { ++runs_ended_; }
+    int runs_ended() const { return runs_ended_; }
 
 private:
     void record(const std::string& operation, const std::string& arguments);
@@ -61,6 +64,7 @@ private:
     std::string unpressable_key_;
     ScreenPoint pointer_;
     std::optional<std::vector<Monitor>> monitors_;
+    int runs_ended_ = 0;
 };
 
 }  // namespace tenvik::testing

@@ -11,9 +11,6 @@
 #include "platform/x11/x11_display.h"
 
 namespace tenvik {
-
-std::shared_ptr<Clipboard> make_native_clipboard() { return std::make_shared<x11::X11Clipboard>(); }
-
 namespace x11 {
 
 namespace {
@@ -144,6 +141,8 @@ struct X11Clipboard::Owner {
         XFlush(display);
     }
 };
+
+X11Clipboard::X11Clipboard() = default;
 
 X11Clipboard::~X11Clipboard() { stop_owner(); }
 

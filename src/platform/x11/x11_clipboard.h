@@ -14,7 +14,7 @@ namespace tenvik::x11 {
 // text is replaced.
 class X11Clipboard : public Clipboard {
 public:
-    X11Clipboard() = default;
+    X11Clipboard();
     ~X11Clipboard() override;
 
     void set_text(const std::string& text) override;

@@ -4,11 +4,6 @@
 #include "platform/x11/x11_monitors.h"
 
 namespace tenvik {
-
-std::shared_ptr<DesktopAutomation> make_native_desktop_automation() {
-    return std::make_shared<x11::X11DesktopAutomation>();
-}
-
 namespace x11 {
 
 X11DesktopAutomation::X11DesktopAutomation() = default;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/global_key_chord.h"
+#include "platform/x11/x11_global_key_chord.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_key_names.h"
 
@@ -114,7 +114,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<GlobalKeyChord> take_global_key_chord(const KeyChord& chord, std::function<void()> pressed) {
+std::unique_ptr<GlobalKeyChord> x11::take_x11_global_key_chord(const KeyChord& chord, std::function<void()> pressed) {
     return std::make_unique<X11GlobalKeyChord>(chord, std::move(pressed));
 }
 

@@ -64,15 +64,15 @@ KeySym keysym_of(NamedKey key) {
     }
 }
 
+bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
 KeySym keysym_of_key(const KeyOfName& key) {
     // Printable ASCII characters are their own Latin-1 keysyms.
     if (const char* character = std::get_if<char>(&key)) return static_cast<KeySym>(*character);
     return keysym_of(std::get<NamedKey>(key));
 }
-
-bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-}  // namespace
 
 KeyToPress key_for_key_name(const KeyboardMap& map, const std::string& name) {
     KeyOfName key = key_of_name(name);

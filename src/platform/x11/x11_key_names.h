@@ -2,9 +2,13 @@
 
 #include <string>
 
+#include "platform/key_names.h"
 #include "platform/x11/x11_keyboard_map.h"
 
 namespace tenvik::x11 {
+
+// The keysym a key stands for (a character's own, a named key's usual one).
+KeySym keysym_of_key(const KeyOfName& key);
 
 // The key a key name presses on the keyboard map. A letter or a digit is the
 // key the layout types it with, without Shift (a digit on AZERTY is the

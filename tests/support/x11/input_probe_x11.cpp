@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "support/input_probe.h"
@@ -11,12 +10,13 @@
 
 namespace tenvik::testing {
 
-// The probe program (tests/support/programs/input_probe_x11.cpp) on the
-// current DISPLAY, its standard output read through a pipe.
+// A window program, its standard output read through a pipe.
 class InputProbe::Window {
 public:
-    Window() {
-        program_ = build_tree_file("tests/input_probe");
+    explicit Window(const std::vector<std::string>& program) : program_(program.front()) {
+        std::vector<char*> arguments;
+        for (const std::string& argument : program) arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
         int channel[2];
         if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
         pid_ = fork();
@@ -25,7 +25,7 @@ public:
             dup2(channel[1], STDOUT_FILENO);
             close(channel[0]);
             close(channel[1]);
-            execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+            execv(arguments[0], arguments.data());
             _exit(127);
         }
         close(channel[1]);
@@ -62,8 +62,11 @@ private:
     std::string pending_;
 };
 
-InputProbe::InputProbe() : window_(std::make_unique<Window>()) {
-    if (!wait_for("ready")) throw std::runtime_error("the input probe did not start: " + window_->program());
+// The probe program (tests/support/programs/input_probe_x11.cpp) on the current DISPLAY.
+InputProbe::InputProbe() : InputProbe(std::vector<std::string>{build_tree_file("tests/input_probe")}) {}
+
+InputProbe::InputProbe(const std::vector<std::string>& program) : window_(std::make_unique<Window>(program)) {
+    if (!wait_for("ready", 30)) throw std::runtime_error("the input probe did not start: " + window_->program());
     lines_.clear();
 }
 

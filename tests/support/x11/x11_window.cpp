@@ -29,4 +29,27 @@ void ask_window_to_close(const std::string& window_id) {
     XCloseDisplay(display);
 }
 
+// Asked of the X server: xdotool's own geometry is off by the frame under a
+// window manager that reparents (Mutter's Xwayland windows).
+WindowArea window_area(const std::string& window_id) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) throw std::runtime_error("cannot open the display");
+    Window window = std::stoul(window_id);
+    WindowArea area;
+    {
+        // A window that has gone tells nothing; Xlib would otherwise end the test.
+        x11::ErrorTrap gone(display);
+        XWindowAttributes attributes{};
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            area.width = attributes.width;
+            area.height = attributes.height;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &area.x, &area.y, &child);
+        }
+        gone.failed();
+    }
+    XCloseDisplay(display);
+    return area;
+}
+
 }  // namespace tenvik::testing

@@ -1,0 +1,153 @@
+#include "support/gnome_session.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/linux/dbus_connection.h"
+#include "support/child_process.h"
+#include "support/environment_variable.h"
+#include "support/tree_paths.h"
+#include "support/wait_until.h"
+
+namespace tenvik::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const dbus::Target kDisplayConfig{"org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                                  "org.gnome.Mutter.DisplayConfig"};
+
+// Starts a program with its output in a log file.
+pid_t start_logged(const std::string& command_line, const std::string& log) {
+    return start_process({"/bin/sh", "-c", "exec " + command_line + " >" + log + " 2>&1"});
+}
+
+}  // namespace
+
+GnomeSession::GnomeSession(int width, int height, double scale, std::optional<Size> monitor_on_the_left)
+    : width_(width), height_(height), scale_(scale), left_(monitor_on_the_left) {
+    bool fractional = scale != std::floor(scale);
+    // GSettings from a key file: no dconf daemon; fractional scales need
+    // Mutter's layout in logical pixels.
+    write_file(bus_.directory().path() / "config/glib-2.0/settings/keyfile",
+               std::string(fractional ? "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" : "") +
+                   "[org/gnome/desktop/interface]\nenable-animations=false\n");
+    const std::pair<const char*, std::optional<std::string>> variables[] = {
+        {"GSETTINGS_BACKEND", "keyfile"},
+        {"XDG_SESSION_TYPE", "wayland"},
+        {"XDG_CURRENT_DESKTOP", "GNOME"},
+        {"WAYLAND_DISPLAY", "tenvik-gnome-" + std::to_string(::getpid())},
+        {"DISPLAY", std::nullopt},
+        // GTK's accessibility bridge would look for a bus this session does not have.
+        {"NO_AT_BRIDGE", "1"},
+    };
+    for (const auto& [name, value] : variables) environment_.push_back(std::make_unique<EnvironmentOverride>(name, value));
+    try {
+        std::string runtime = bus_.directory().file("runtime");
+        processes_.push_back(start_logged("pipewire", bus_.directory().file("pipewire.log")));
+        if (!wait_until([&] { return fs::exists(runtime + "/pipewire-0"); }, 10))
+            throw std::runtime_error("PipeWire did not start");
+        processes_.push_back(start_logged("wireplumber", bus_.directory().file("wireplumber.log")));
+        pipewire_ = processes_;
+        start_mutter();
+        if (scale != 1 || left_) apply_layout();
+    } catch (...) {
+        stop_all();
+        throw;
+    }
+}
+
+GnomeSession::~GnomeSession() { stop_all(); }
+
+void GnomeSession::stop_all() {
+    for (auto pid = processes_.rbegin(); pid != processes_.rend(); ++pid) stop_process(*pid);
+    processes_.clear();
+}
+
+std::vector<std::string> GnomeSession::input_window() const {
+    std::ostringstream scale;
+    scale << scale_;
+    // The primary monitor's top left corner, in logical pixels.
+    std::string left = std::to_string(left_ ? left_->width : 0);
+    return {"/usr/bin/python3", source_tree_file("tests/support/programs/wayland_input_window.py"), scale.str(),
+            left, "0"};
+}
+
+void GnomeSession::stop_pipewire() {
+    for (auto pid = pipewire_.rbegin(); pid != pipewire_.rend(); ++pid) {
+        stop_process(*pid);
+        std::erase(processes_, *pid);
+    }
+    pipewire_.clear();
+}
+
+std::string GnomeSession::log() const { return read_file(bus_.directory().file("mutter.log")); }
+
+void GnomeSession::start_mutter() {
+    std::string display = environment_variable("WAYLAND_DISPLAY").value();
+    std::string socket = bus_.directory().file("runtime") + "/" + display;
+    auto monitor = [](int width, int height) {
+        return " --virtual-monitor " + std::to_string(width) + "x" + std::to_string(height);
+    };
+    processes_.push_back(start_logged("mutter --headless --wayland --wayland-display " +
+                                          display + monitor(width_, height_) +
+                                          (left_ ? monitor(left_->width, left_->height) : ""),
+                                      bus_.directory().file("mutter.log")));
+    if (!wait_until([&] { return fs::exists(socket) && bus_.name_has_owner("org.gnome.Mutter.ScreenCast"); }, 20))
+        throw std::runtime_error("Mutter did not start: " + log());
+    // Mutter picks a free X display for its Xwayland and says which.
+    static const std::regex announced("Using public X11 display (:[0-9]+)");
+    std::smatch found;
+    if (!wait_until([&] {
+            std::string text = log();
+            if (!std::regex_search(text, found, announced)) return false;
+            x_display_ = found[1];
+            return true;
+        }, 20))
+        throw std::runtime_error("Mutter started no Xwayland: " + log());
+    // Its clients need the authority file Mutter made beside its socket.
+    std::string authority;
+    for (const auto& entry : fs::directory_iterator(bus_.directory().file("runtime"))) {
+        if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth.")) authority = entry.path().string();
+    }
+    if (authority.empty()) throw std::runtime_error("Mutter made no Xwayland authority file: " + log());
+    environment_.push_back(std::make_unique<EnvironmentOverride>("XAUTHORITY", authority));
+    if (!wait_until([&] {
+            Display* display = XOpenDisplay(x_display_.c_str());
+            if (display) XCloseDisplay(display);
+            return display != nullptr;
+        }, 20))
+        throw std::runtime_error("Xwayland on " + x_display_ + " does not answer: " + log());
+    environment_.push_back(std::make_unique<EnvironmentOverride>("DISPLAY", x_display_));
+}
+
+// The primary monitor (Mutter's first) at its scale, the second one left of it.
+void GnomeSession::apply_layout() {
+    dbus::Connection bus;
+    dbus::Variant state = bus.call(kDisplayConfig, "GetCurrentState", nullptr);
+    unsigned serial = g_variant_get_uint32(state.child(0).get());
+    auto connector_and_mode = [&](std::size_t index) {
+        dbus::Variant monitor = state.child(1).child(index);
+        return std::pair{monitor.child(0).child(0).string(), monitor.child(1).child(0).child(0).string()};
+    };
+    GVariantBuilder logical;
+    g_variant_builder_init(&logical, G_VARIANT_TYPE("a(iiduba(ssa{sv}))"));
+    auto add = [&](std::size_t index, int x, double scale, bool primary) {
+        auto [connector, mode] = connector_and_mode(index);
+        g_variant_builder_add_value(&logical, g_variant_new_parsed("(%i, 0, %d, uint32 0, %b, [(%s, %s, @a{sv} {})])", x,
+                                                                   scale, primary, connector.c_str(), mode.c_str()));
+    };
+    add(0, left_ ? left_->width : 0, scale_, true);
+    if (left_) add(1, 0, 1, false);
+    bus.call(kDisplayConfig, "ApplyMonitorsConfig",
+             g_variant_new("(uua(iiduba(ssa{sv}))@a{sv})", serial, 1u, &logical, g_variant_new_parsed("@a{sv} {}")));
+}
+
+}  // namespace tenvik::testing
