@@ -169,17 +169,17 @@ TEST_F(RealInputTest, ALetterNamesItsKeyAndShiftComesOnlyWhereNamedOrTyped) {
     desktop_automation().press("A");
     desktop_automation().press("7");
     desktop_automation().press("!");
-    ASSERT_TRUE(probe_->wait_for("keyup Shift_L"));
-    ASSERT_TRUE(probe_->wait_for("keyup exclam"));
     const std::string ctrl = std::to_string(kControlMask);
     const std::string ctrl_shift = std::to_string(kControlMask | kShiftMask);
-    EXPECT_EQ(probe_->lines(),
-              Lines({"key Control_L 0", "key c " + ctrl, "keyup c", "keyup Control_L",
-                     "key Control_L 0", "key Shift_L " + ctrl, "key A " + ctrl_shift, "keyup A", "keyup Shift_L",
-                     "keyup Control_L",
-                     "key a 0", "keyup a",
-                     "key 7 0", "keyup 7",
-                     "key Shift_L 0", "key exclam " + std::to_string(kShiftMask), "keyup exclam", "keyup Shift_L"}));
+    const Lines expected({"key Control_L 0", "key c " + ctrl, "keyup c", "keyup Control_L",
+                          "key Control_L 0", "key Shift_L " + ctrl, "key A " + ctrl_shift, "keyup A", "keyup Shift_L",
+                          "keyup Control_L",
+                          "key a 0", "keyup a",
+                          "key 7 0", "keyup 7",
+                          "key Shift_L 0", "key exclam " + std::to_string(kShiftMask), "keyup exclam", "keyup Shift_L"});
+    // "keyup Shift_L" comes twice: wait for every line, not for a name.
+    probe_->wait_for_lines(expected.size());
+    EXPECT_EQ(probe_->lines(), expected);
 }
 
 TEST_F(RealInputTest, KeyNamesJoinedWithPlusOrMinusArePressedAsThoseKeys) {
