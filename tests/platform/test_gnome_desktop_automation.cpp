@@ -279,7 +279,14 @@ TEST_F(GnomeDesktop, TwoMonitorsShareOneGrid) {
     std::sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) { return a.area.left < b.area.left; });
     EXPECT_EQ(monitors, (std::vector<Monitor>{{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, true}}));
 
-    RgbImage shot = facility_.screenshot();
+    // The window was placed a moment ago: the streams' newest frames follow it.
+    RgbImage shot;
+    testing::wait_until(
+        [&] {
+            shot = facility_.screenshot();
+            return shot.width == 3200 && pixel(shot, 1280, 0) == window_colour(0, 0);
+        },
+        5);
     ASSERT_EQ(shot.width, 3200);
     ASSERT_EQ(shot.height, 1080);
     EXPECT_EQ(text(pixel(shot, 1280 + 511, 257)), text(window_colour(511, 257)));
