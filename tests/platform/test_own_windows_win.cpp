@@ -15,21 +15,13 @@
 #include "platform/own_windows.h"
 #include "platform/win/win_virtual_screen.h"
 #include "support/wait_until.h"
+#include "support/win/message_pump.h"
 
 namespace tenvik {
 namespace {
 
+using testing::pump_messages;
 using testing::wait_until;
-
-// Lets the windows of this thread paint and settle.
-void pump_messages(std::chrono::milliseconds how_long) {
-    auto end = std::chrono::steady_clock::now() + how_long;
-    while (std::chrono::steady_clock::now() < end) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 // A framed top-level window whose frame has its top left corner at x, y.
 class FramedWindow {

@@ -17,6 +17,7 @@
 #include "platform/process_info.h"
 #include "support/input_probe.h"
 #include "support/wait_until.h"
+#include "support/win/message_pump.h"
 
 namespace tenvik {
 namespace {
@@ -26,15 +27,7 @@ using Lines = std::vector<std::string>;
 int screen_width() { return GetSystemMetrics(SM_CXVIRTUALSCREEN); }
 int screen_height() { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
 
-// Lets the windows of this thread paint and settle.
-void pump_messages(std::chrono::milliseconds how_long) {
-    auto end = std::chrono::steady_clock::now() + how_long;
-    while (std::chrono::steady_clock::now() < end) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
+using testing::pump_messages;
 
 // A topmost window showing three bands of plain colour, red, green and blue
 // from left to right, at a known place.

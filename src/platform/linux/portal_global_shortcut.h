@@ -8,7 +8,7 @@
 
 namespace tenvik {
 
-// The chord in the trigger form of the XDG shortcuts specification:
+// The chord in the trigger form that freedesktop.org defines for shortcuts:
 // "CTRL+ALT+SHIFT+F12", modifiers first, the key by its keysym name.
 std::string portal_shortcut_trigger(const KeyChord& chord);
 
