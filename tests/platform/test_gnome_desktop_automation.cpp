@@ -6,20 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/gnome/gnome_clipboard.h"
 #include "platform/gnome/gnome_desktop_automation.h"
 #include "platform/gnome/mutter_session.h"
+#include "support/every_kind_of_input.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
+#include "support/input_window_picture.h"
 #include "support/private_session_bus.h"
 #include "support/wait_until.h"
 
@@ -28,28 +27,10 @@ namespace {
 
 using gnome::GnomeDesktopAutomation;
 
-struct Rgb {
-    int red;
-    int green;
-    int blue;
-    bool operator==(const Rgb&) const = default;
-};
-
-// The test window's colour of a logical pixel.
-Rgb window_colour(int x, int y) { return {x & 255, y & 255, ((x >> 8) << 4) | (y >> 8)}; }
-
-Rgb pixel(const RgbImage& image, int x, int y) {
-    const unsigned char* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
-    return {p[0], p[1], p[2]};
-}
-
-std::string text(const Rgb& colour) {
-    return std::to_string(colour.red) + "," + std::to_string(colour.green) + "," + std::to_string(colour.blue);
-}
-
-std::string press_line(int button, int x, int y) {
-    return "press " + std::to_string(button) + " " + std::to_string(x) + " " + std::to_string(y);
-}
+using testing::pixel;
+using testing::press_line;
+using testing::text;
+using testing::window_colour;
 
 class GnomeDesktop : public ::testing::Test {
 protected:
@@ -116,70 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, GnomeDesktopAtScale, ::testing::Values(1.0, 2.0
 // the clipboard hands over Chinese and emoji intact.
 TEST_F(GnomeDesktop, EveryKindOfInputAndTheClipboardArrive) {
     start(1);
-    facility_.move_to(400, 300, 0.05);
-    struct Case {
-        const char* name;
-        std::function<void()> act;
-        std::vector<std::string> received;
-        // The window reads the clipboard while later keys arrive.
-        bool any_order = false;
-    };
     gnome::GnomeClipboard clipboard;
-    const std::string pasted = "你好，Wayland！é€ 😀";
-    const Case cases[] = {
-        {"right click", [&] { facility_.right_click(); }, {"press 3 400 300", "release 3 400 300"}},
-        {"double click", [&] { facility_.double_click(); },
-         {"press 1 400 300", "release 1 400 300", "press 1 400 300", "double 1 400 300", "release 1 400 300"}},
-        {"long press",
-         [&] {
-             facility_.mouse_down();
-             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-             EXPECT_TRUE(probe_->wait_for_lines(1));
-             facility_.mouse_up();
-         },
-         {"press 1 400 300", "release 1 400 300"}},
-        {"drag",
-         [&] {
-             facility_.move_to(600, 300, 0);
-             facility_.drag_to(800, 450, 0.2);
-         },
-         {"press 1 600 300", "release 1 800 450"}},
-        {"scroll", [&] { facility_.scroll(500); facility_.scroll(-240); },
-         {"wheel up", "wheel up", "wheel up", "wheel up", "wheel down", "wheel down"}},
-        {"paste and enter",
-         [&] {
-             clipboard.set_text(pasted);
-             facility_.hotkey({"ctrl", "v"});
-             // As the executor waits before Enter: the paste is read meanwhile.
-             EXPECT_TRUE(probe_->wait_for("pasted "));
-             facility_.press("enter");
-         },
-         {"key Control_L 0", "key v 4", "pasted " + pasted, "keyup v", "keyup Control_L", "key Return 0",
-          "enter " + pasted, "keyup Return"},
-         true},
-        {"chord", [&] { facility_.hotkey({"ctrl", "b"}); },
-         {"key Control_L 0", "key b 4", "keyup b", "keyup Control_L"}},
-        {"capital letter names its key", [&] { facility_.press("A"); }, {"key a 0", "keyup a"}},
-        {"key held down", [&] {
-             facility_.key_down("shift");
-             facility_.press("1");
-             facility_.key_up("shift");
-         },
-         {"key Shift_L 0", "key exclam 1", "keyup exclam", "keyup Shift_L"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        probe_->clear();
-        c.act();
-        probe_->wait_for_lines(c.received.size());
-        std::vector<std::string> lines = probe_->lines();
-        std::vector<std::string> expected = c.received;
-        if (c.any_order) {
-            std::sort(lines.begin(), lines.end());
-            std::sort(expected.begin(), expected.end());
-        }
-        EXPECT_EQ(lines, expected);
-    }
+    testing::expect_every_kind_of_input_to_arrive(facility_, clipboard, *probe_);
 }
 
 // The pointer is where the metadata of the streams says: right after the

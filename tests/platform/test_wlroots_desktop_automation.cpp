@@ -1,0 +1,170 @@
+// ctest-labels: wlroots
+//
+// The wlroots backends against a headless sway of the test's own, with a
+// Wayland-native window that records what it receives and paints every
+// logical pixel in a colour telling its place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/wlroots/wlroots_clipboard.h"
+#include "platform/wlroots/wlroots_desktop_automation.h"
+#include "support/child_process.h"
+#include "support/environment_variable.h"
+#include "support/every_kind_of_input.h"
+#include "support/input_probe.h"
+#include "support/input_window_picture.h"
+#include "support/scoped_environment.h"
+#include "support/sway_session.h"
+#include "support/wait_until.h"
+
+namespace tenvik {
+namespace {
+
+using testing::pixel;
+using testing::press_line;
+using testing::text;
+using testing::window_colour;
+using wlroots::WlrootsDesktopAutomation;
+
+class SwayDesktop : public ::testing::Test {
+protected:
+    void start(double scale, std::optional<testing::SwaySession::Size> output_on_the_left = std::nullopt) {
+        session_ = std::make_unique<testing::SwaySession>(1920, 1080, scale, output_on_the_left);
+        probe_ = std::make_unique<testing::InputProbe>(session_->input_window());
+    }
+
+    void TearDown() override {
+        // The connection belongs to this desktop.
+        facility_.end_of_run();
+        probe_.reset();
+        session_.reset();
+    }
+
+    // Clicks the physical pixel and tells where the window saw the press.
+    std::string click_at(int x, int y) {
+        probe_->clear();
+        facility_.move_to(x, y, 0);
+        facility_.click();
+        if (!probe_->wait_for("press 1 ")) return "no press";
+        for (const std::string& line : probe_->lines()) {
+            if (line.starts_with("press 1 ")) return line;
+        }
+        return "no press";
+    }
+
+    std::unique_ptr<testing::SwaySession> session_;
+    std::unique_ptr<testing::InputProbe> probe_;
+    WlrootsDesktopAutomation facility_;
+};
+
+class SwayDesktopAtScale : public SwayDesktop, public ::testing::WithParamInterface<double> {};
+
+// The screenshot is in physical pixels at every scale, fractional ones too,
+// and shows the window's own pixels; a click lands on the very physical
+// pixel it was sent to, though the pointer takes logical places.
+TEST_P(SwayDesktopAtScale, TheScreenIsSeenAndClickedInPhysicalPixels) {
+    const double scale = GetParam();
+    start(scale);
+    RgbImage shot = facility_.screenshot();
+    ASSERT_EQ(shot.width, 1920);
+    ASSERT_EQ(shot.height, 1080);
+    EXPECT_EQ(facility_.monitors(), (std::vector<Monitor>{{{0, 0, 1920, 1080}, false}}));
+    const int logical_width = static_cast<int>(std::lround(1920 / scale));
+    const int logical_height = static_cast<int>(std::lround(1080 / scale));
+    const std::pair<int, int> logical_points[] = {
+        {0, 0},   {logical_width - 1, 0}, {0, logical_height - 1}, {logical_width - 1, logical_height - 1},
+        {logical_width / 2, logical_height / 2}, {300, 200}, {511, 257}, {257, 511},
+    };
+    for (auto [x, y] : logical_points) {
+        // The first physical pixel wholly inside the logical one.
+        int px = static_cast<int>(std::ceil(x * scale));
+        int py = static_cast<int>(std::ceil(y * scale));
+        EXPECT_EQ(text(pixel(shot, px, py)), text(window_colour(x, y))) << "logical " << x << "," << y;
+    }
+    const std::pair<int, int> targets[] = {{0, 0},     {1919, 1079}, {1919, 0}, {0, 1079},
+                                           {960, 540}, {1235, 677},  {7, 1001}, {1001, 7}};
+    for (auto [x, y] : targets) {
+        EXPECT_EQ(click_at(x, y), press_line(1, x, y));
+        EXPECT_EQ(facility_.pointer_position(), (ScreenPoint{x, y}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SwayDesktopAtScale, ::testing::Values(1.0, 2.0, 1.5),
+                         [](const auto& info) { return "scale" + std::to_string(static_cast<int>(info.param * 10)); });
+
+// Every operation the executor uses arrives as such in a Wayland window, and
+// the clipboard hands over Chinese and emoji intact.
+TEST_F(SwayDesktop, EveryKindOfInputAndTheClipboardArrive) {
+    start(1);
+    wlroots::WlrootsClipboard clipboard;
+    testing::expect_every_kind_of_input_to_arrive(facility_, clipboard, *probe_);
+}
+
+// The text is served until another program sets the clipboard: after the
+// run's end, and no longer once replaced.
+TEST_F(SwayDesktop, TheClipboardServesItsTextUntilAnotherTakesItsPlace) {
+    start(1);
+    wlroots::WlrootsClipboard clipboard;
+    clipboard.set_text("留下来的文字");
+    facility_.end_of_run();
+    facility_.hotkey({"ctrl", "v"});
+    EXPECT_TRUE(probe_->wait_for("pasted 留下来的文字")) << ::testing::PrintToString(probe_->lines());
+
+    testing::CommandResult copied = testing::run_command({"/usr/bin/wl-copy", "--", "别的程序"});
+    ASSERT_EQ(copied.exit_code, 0);
+    probe_->clear();
+    facility_.hotkey({"ctrl", "v"});
+    EXPECT_TRUE(probe_->wait_for("pasted 别的程序")) << ::testing::PrintToString(probe_->lines());
+    // And ours again, over the same connection.
+    clipboard.set_text("再一次");
+    probe_->clear();
+    facility_.hotkey({"ctrl", "v"});
+    EXPECT_TRUE(probe_->wait_for("pasted 再一次")) << ::testing::PrintToString(probe_->lines());
+}
+
+// A second output left of the main one: both on one grid whose top left
+// corner is (0, 0), as on X11 and GNOME, and the screenshot and the clicks
+// agree on it.
+TEST_F(SwayDesktop, TwoOutputsShareOneGrid) {
+    start(1, testing::SwaySession::Size{1280, 1024});
+    std::vector<Monitor> monitors = facility_.monitors();
+    std::sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) { return a.area.left < b.area.left; });
+    EXPECT_EQ(monitors, (std::vector<Monitor>{{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, false}}));
+    RgbImage shot = facility_.screenshot();
+    ASSERT_EQ(shot.width, 3200);
+    ASSERT_EQ(shot.height, 1080);
+    EXPECT_EQ(text(pixel(shot, 1280 + 511, 257)), text(window_colour(511, 257)));
+    EXPECT_EQ(text(pixel(shot, 1280, 0)), text(window_colour(0, 0)));
+    // Below the shorter output lies no output at all.
+    EXPECT_EQ(text(pixel(shot, 100, 1050)), text({0, 0, 0}));
+
+    EXPECT_EQ(click_at(1280 + 960, 540), press_line(1, 960, 540));
+    EXPECT_EQ(click_at(1280, 1079), press_line(1, 0, 1079));
+    // A point beside the shorter output goes to its nearest pixel.
+    facility_.move_to(100, 1070, 0);
+    EXPECT_EQ(facility_.pointer_position(), (ScreenPoint{100, 1023}));
+}
+
+// Without a compositor to reach, the facility says what to do.
+TEST(WlrootsDesktopWithoutCompositor, TheMissingConnectionIsNamedWithWhatToDo) {
+    testing::EnvironmentOverride display("WAYLAND_DISPLAY", "tenvik-no-such-compositor");
+    WlrootsDesktopAutomation facility;
+    try {
+        facility.screenshot();
+        ADD_FAILURE() << "a screenshot without a compositor";
+    } catch (const std::runtime_error& e) {
+        std::string text = e.what();
+        EXPECT_NE(text.find("无法连接Wayland合成器"), std::string::npos) << text;
+        EXPECT_NE(text.find("tenvik-no-such-compositor"), std::string::npos) << text;
+    }
+}
+
+}  // namespace
+}  // namespace tenvik
