@@ -152,6 +152,28 @@ TEST_F(SwayDesktop, TwoOutputsShareOneGrid) {
     EXPECT_EQ(facility_.pointer_position(), (ScreenPoint{100, 1023}));
 }
 
+// An output turned by a quarter: the picture is turned as the layout shows
+// it, and clicks land where they were meant.
+TEST_F(SwayDesktop, ATurnedOutputIsSeenAndClickedUpright) {
+    start(1);
+    session_->swaymsg({"output HEADLESS-1 transform 90"});
+    RgbImage shot;
+    // The window follows the new size a moment later.
+    testing::wait_until(
+        [&] {
+            facility_.end_of_run();
+            shot = facility_.screenshot();
+            return shot.width == 1080 && pixel(shot, 1079, 1919) == window_colour(1079, 1919);
+        },
+        5);
+    ASSERT_EQ(shot.width, 1080);
+    ASSERT_EQ(shot.height, 1920);
+    for (auto [x, y] : {std::pair{0, 0}, {1079, 0}, {0, 1919}, {511, 1300}, {1000, 257}}) {
+        EXPECT_EQ(text(pixel(shot, x, y)), text(window_colour(x, y))) << x << "," << y;
+    }
+    EXPECT_EQ(click_at(1000, 1800), press_line(1, 1000, 1800));
+}
+
 // Without a compositor to reach, the facility says what to do.
 TEST(WlrootsDesktopWithoutCompositor, TheMissingConnectionIsNamedWithWhatToDo) {
     testing::EnvironmentOverride display("WAYLAND_DISPLAY", "tenvik-no-such-compositor");
