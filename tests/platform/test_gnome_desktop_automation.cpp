@@ -15,11 +15,11 @@
 #include "platform/gnome/gnome_clipboard.h"
 #include "platform/gnome/gnome_desktop_automation.h"
 #include "platform/gnome/mutter_session.h"
-#include "support/every_kind_of_input.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
 #include "support/input_window_picture.h"
 #include "support/private_session_bus.h"
+#include "support/wayland_desktop_checks.h"
 #include "support/wait_until.h"
 
 namespace tenvik {
@@ -46,17 +46,7 @@ protected:
         session_.reset();
     }
 
-    // Clicks the physical pixel and tells where the window saw the press.
-    std::string click_at(int x, int y) {
-        probe_->clear();
-        facility_.move_to(x, y, 0);
-        facility_.click();
-        if (!probe_->wait_for("press 1 ")) return "no press";
-        for (const std::string& line : probe_->lines()) {
-            if (line.starts_with("press 1 ")) return line;
-        }
-        return "no press";
-    }
+    std::string click_at(int x, int y) { return testing::click_at(facility_, *probe_, x, y); }
 
     std::unique_ptr<testing::GnomeSession> session_;
     std::unique_ptr<testing::InputProbe> probe_;
@@ -70,24 +60,7 @@ class GnomeDesktopAtScale : public GnomeDesktop, public ::testing::WithParamInte
 TEST_P(GnomeDesktopAtScale, TheScreenIsSeenAndClickedInPhysicalPixels) {
     const double scale = GetParam();
     start(scale);
-    RgbImage shot = facility_.screenshot();
-    ASSERT_EQ(shot.width, 1920);
-    ASSERT_EQ(shot.height, 1080);
-    const int logical_width = static_cast<int>(std::lround(1920 / scale));
-    const int logical_height = static_cast<int>(std::lround(1080 / scale));
-    const std::pair<int, int> logical_points[] = {
-        {0, 0},   {logical_width - 1, 0}, {0, logical_height - 1}, {logical_width - 1, logical_height - 1},
-        {logical_width / 2, logical_height / 2}, {300, 200}, {511, 257}, {257, 511},
-    };
-    for (auto [x, y] : logical_points) {
-        // The first physical pixel wholly inside the logical one.
-        int px = static_cast<int>(std::ceil(x * scale));
-        int py = static_cast<int>(std::ceil(y * scale));
-        EXPECT_EQ(text(pixel(shot, px, py)), text(window_colour(x, y))) << "logical " << x << "," << y;
-    }
-    const std::pair<int, int> targets[] = {{0, 0},       {1919, 1079}, {1919, 0},   {0, 1079},
-                                           {960, 540},   {1235, 677},  {7, 1001},   {1001, 7}};
-    for (auto [x, y] : targets) EXPECT_EQ(click_at(x, y), press_line(1, x, y));
+    testing::expect_screen_seen_and_clicked_in_physical_pixels(facility_, *probe_, scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GnomeDesktopAtScale, ::testing::Values(1.0, 2.0, 1.5),

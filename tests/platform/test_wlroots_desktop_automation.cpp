@@ -17,11 +17,11 @@
 #include "platform/wlroots/wlroots_desktop_automation.h"
 #include "support/child_process.h"
 #include "support/environment_variable.h"
-#include "support/every_kind_of_input.h"
 #include "support/input_probe.h"
 #include "support/input_window_picture.h"
 #include "support/scoped_environment.h"
 #include "support/sway_session.h"
+#include "support/wayland_desktop_checks.h"
 #include "support/wait_until.h"
 
 namespace tenvik {
@@ -47,17 +47,7 @@ protected:
         session_.reset();
     }
 
-    // Clicks the physical pixel and tells where the window saw the press.
-    std::string click_at(int x, int y) {
-        probe_->clear();
-        facility_.move_to(x, y, 0);
-        facility_.click();
-        if (!probe_->wait_for("press 1 ")) return "no press";
-        for (const std::string& line : probe_->lines()) {
-            if (line.starts_with("press 1 ")) return line;
-        }
-        return "no press";
-    }
+    std::string click_at(int x, int y) { return testing::click_at(facility_, *probe_, x, y); }
 
     std::unique_ptr<testing::SwaySession> session_;
     std::unique_ptr<testing::InputProbe> probe_;
@@ -72,28 +62,10 @@ class SwayDesktopAtScale : public SwayDesktop, public ::testing::WithParamInterf
 TEST_P(SwayDesktopAtScale, TheScreenIsSeenAndClickedInPhysicalPixels) {
     const double scale = GetParam();
     start(scale);
-    RgbImage shot = facility_.screenshot();
-    ASSERT_EQ(shot.width, 1920);
-    ASSERT_EQ(shot.height, 1080);
     EXPECT_EQ(facility_.monitors(), (std::vector<Monitor>{{{0, 0, 1920, 1080}, false}}));
-    const int logical_width = static_cast<int>(std::lround(1920 / scale));
-    const int logical_height = static_cast<int>(std::lround(1080 / scale));
-    const std::pair<int, int> logical_points[] = {
-        {0, 0},   {logical_width - 1, 0}, {0, logical_height - 1}, {logical_width - 1, logical_height - 1},
-        {logical_width / 2, logical_height / 2}, {300, 200}, {511, 257}, {257, 511},
-    };
-    for (auto [x, y] : logical_points) {
-        // The first physical pixel wholly inside the logical one.
-        int px = static_cast<int>(std::ceil(x * scale));
-        int py = static_cast<int>(std::ceil(y * scale));
-        EXPECT_EQ(text(pixel(shot, px, py)), text(window_colour(x, y))) << "logical " << x << "," << y;
-    }
-    const std::pair<int, int> targets[] = {{0, 0},     {1919, 1079}, {1919, 0}, {0, 1079},
-                                           {960, 540}, {1235, 677},  {7, 1001}, {1001, 7}};
-    for (auto [x, y] : targets) {
-        EXPECT_EQ(click_at(x, y), press_line(1, x, y));
-        EXPECT_EQ(facility_.pointer_position(), (ScreenPoint{x, y}));
-    }
+    testing::expect_screen_seen_and_clicked_in_physical_pixels(facility_, *probe_, scale);
+    // Where the facility itself last put it: no client is told more on wlroots.
+    EXPECT_EQ(facility_.pointer_position(), (ScreenPoint{1001, 7}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SwayDesktopAtScale, ::testing::Values(1.0, 2.0, 1.5),

@@ -113,14 +113,7 @@ void GnomeDesktopAutomation::scroll(int amount) {
 }
 
 void GnomeDesktopAutomation::drag_to(double x, double y, double duration_seconds) {
-    mouse_down();
-    try {
-        move_to(x, y, duration_seconds);
-    } catch (...) {
-        mouse_up();
-        throw;
-    }
-    mouse_up();
+    hold_button_over([&] { mouse_down(); }, [&] { move_to(x, y, duration_seconds); }, [&] { mouse_up(); });
 }
 
 void GnomeDesktopAutomation::key_down(const std::string& key) { session_to_act()->send(evdev::key_events(key, true)); }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "common/log_print.h"
+#include "platform/linux/descriptor_write.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace tenvik::wlroots {
@@ -18,16 +19,6 @@ namespace tenvik::wlroots {
 namespace {
 
 const char* const kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
-
-void write_all(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) throw std::runtime_error(std::string("写入失败: ") + std::strerror(errno));
-        written += static_cast<std::size_t>(count);
-    }
-}
 
 // Offers of other programs' clipboards: this client never reads them.
 void on_data_offer(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {}
@@ -52,7 +43,7 @@ namespace {
 void on_send(void* data, zwlr_data_control_source_v1*, const char*, std::int32_t fd) {
     auto& offered = *static_cast<OfferedText*>(data);
     try {
-        write_all(fd, offered.text);
+        write_all(fd, offered.text.data(), offered.text.size());
     } catch (const std::exception& e) {
         // Nobody waits for this on our side: the paste in the other program comes out empty.
         log_print("剪贴板内容没能交给粘贴它的程序:", e.what());

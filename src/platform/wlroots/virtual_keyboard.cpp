@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/linux/descriptor_write.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace tenvik::wlroots {
@@ -20,16 +21,6 @@ namespace {
 
 // xkbcommon numbers keys as X does: the evdev code plus 8.
 constexpr unsigned kXkbKeycodeOffset = 8;
-
-void write_all(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) throw std::runtime_error(std::string("无法写入键盘布局: ") + std::strerror(errno));
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
 
 }  // namespace
 

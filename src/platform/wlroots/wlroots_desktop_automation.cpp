@@ -62,14 +62,7 @@ void WlrootsDesktopAutomation::scroll(int amount) {
 }
 
 void WlrootsDesktopAutomation::drag_to(double x, double y, double duration_seconds) {
-    mouse_down();
-    try {
-        move_to(x, y, duration_seconds);
-    } catch (...) {
-        mouse_up();
-        throw;
-    }
-    mouse_up();
+    hold_button_over([&] { mouse_down(); }, [&] { move_to(x, y, duration_seconds); }, [&] { mouse_up(); });
 }
 
 void WlrootsDesktopAutomation::key_down(const std::string& key) { session().send(evdev::key_events(key, true)); }

@@ -1,15 +1,50 @@
-#include "support/every_kind_of_input.h"
+#include "support/wayland_desktop_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/input_window_picture.h"
+
 namespace tenvik::testing {
+
+std::string click_at(DesktopAutomation& facility, InputProbe& probe, int x, int y) {
+    probe.clear();
+    facility.move_to(x, y, 0);
+    facility.click();
+    if (!probe.wait_for("press 1 ")) return "no press";
+    for (const std::string& line : probe.lines()) {
+        if (line.starts_with("press 1 ")) return line;
+    }
+    return "no press";
+}
+
+void expect_screen_seen_and_clicked_in_physical_pixels(DesktopAutomation& facility, InputProbe& probe, double scale) {
+    RgbImage shot = facility.screenshot();
+    ASSERT_EQ(shot.width, 1920);
+    ASSERT_EQ(shot.height, 1080);
+    const int logical_width = static_cast<int>(std::lround(1920 / scale));
+    const int logical_height = static_cast<int>(std::lround(1080 / scale));
+    const std::pair<int, int> logical_points[] = {
+        {0, 0},   {logical_width - 1, 0}, {0, logical_height - 1}, {logical_width - 1, logical_height - 1},
+        {logical_width / 2, logical_height / 2}, {300, 200}, {511, 257}, {257, 511},
+    };
+    for (auto [x, y] : logical_points) {
+        // The first physical pixel wholly inside the logical one.
+        int px = static_cast<int>(std::ceil(x * scale));
+        int py = static_cast<int>(std::ceil(y * scale));
+        EXPECT_EQ(text(pixel(shot, px, py)), text(window_colour(x, y))) << "logical " << x << "," << y;
+    }
+    const std::pair<int, int> targets[] = {{0, 0},       {1919, 1079}, {1919, 0},   {0, 1079},
+                                           {960, 540},   {1235, 677},  {7, 1001},   {1001, 7}};
+    for (auto [x, y] : targets) EXPECT_EQ(click_at(facility, probe, x, y), press_line(1, x, y));
+}
 
 void expect_every_kind_of_input_to_arrive(DesktopAutomation& facility, Clipboard& clipboard, InputProbe& probe) {
     facility.move_to(400, 300, 0.05);
