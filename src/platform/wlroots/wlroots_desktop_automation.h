@@ -24,6 +24,7 @@ public:
     std::vector<Monitor> monitors() override;
     // Where this facility last put the pointer; (0, 0) before its first move.
     ScreenPoint pointer_position() override;
+    bool sees_user_pointer() override { return false; }
 
     void move_to(double x, double y, double duration_seconds) override;
     void click() override;
