@@ -20,6 +20,7 @@
 #include "support/input_window_picture.h"
 #include "support/private_session_bus.h"
 #include "support/wayland_desktop_checks.h"
+#include "support/wayland_desktop_fixture.h"
 #include "support/wait_until.h"
 
 namespace tenvik {
@@ -32,26 +33,7 @@ using testing::press_line;
 using testing::text;
 using testing::window_colour;
 
-class GnomeDesktop : public ::testing::Test {
-protected:
-    void start(double scale, std::optional<testing::GnomeSession::Size> monitor_on_the_left = std::nullopt) {
-        session_ = std::make_unique<testing::GnomeSession>(1920, 1080, scale, monitor_on_the_left);
-        probe_ = std::make_unique<testing::InputProbe>(session_->input_window());
-    }
-
-    void TearDown() override {
-        // The process-wide Mutter session belongs to this desktop.
-        facility_.end_of_run();
-        probe_.reset();
-        session_.reset();
-    }
-
-    std::string click_at(int x, int y) { return testing::click_at(facility_, *probe_, x, y); }
-
-    std::unique_ptr<testing::GnomeSession> session_;
-    std::unique_ptr<testing::InputProbe> probe_;
-    GnomeDesktopAutomation facility_;
-};
+class GnomeDesktop : public testing::WaylandDesktopFixture<testing::GnomeSession, GnomeDesktopAutomation> {};
 
 class GnomeDesktopAtScale : public GnomeDesktop, public ::testing::WithParamInterface<double> {};
 
@@ -166,7 +148,7 @@ TEST(GnomeDesktopWithoutMutter, TheMissingInterfaceIsNamedWithWhatToDo) {
 // top left corner is (0, 0), as on X11, and the screenshot, the clicks and
 // the pointer position all agree on it.
 TEST_F(GnomeDesktop, TwoMonitorsShareOneGrid) {
-    start(1, testing::GnomeSession::Size{1280, 1024});
+    start(1, testing::MonitorSize{1280, 1024});
     std::vector<Monitor> monitors = facility_.monitors();
     std::sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) { return a.area.left < b.area.left; });
     EXPECT_EQ(monitors, (std::vector<Monitor>{{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, true}}));

@@ -22,6 +22,7 @@
 #include "support/scoped_environment.h"
 #include "support/sway_session.h"
 #include "support/wayland_desktop_checks.h"
+#include "support/wayland_desktop_fixture.h"
 #include "support/wait_until.h"
 
 namespace tenvik {
@@ -33,26 +34,7 @@ using testing::text;
 using testing::window_colour;
 using wlroots::WlrootsDesktopAutomation;
 
-class SwayDesktop : public ::testing::Test {
-protected:
-    void start(double scale, std::optional<testing::SwaySession::Size> output_on_the_left = std::nullopt) {
-        session_ = std::make_unique<testing::SwaySession>(1920, 1080, scale, output_on_the_left);
-        probe_ = std::make_unique<testing::InputProbe>(session_->input_window());
-    }
-
-    void TearDown() override {
-        // The connection belongs to this desktop.
-        facility_.end_of_run();
-        probe_.reset();
-        session_.reset();
-    }
-
-    std::string click_at(int x, int y) { return testing::click_at(facility_, *probe_, x, y); }
-
-    std::unique_ptr<testing::SwaySession> session_;
-    std::unique_ptr<testing::InputProbe> probe_;
-    WlrootsDesktopAutomation facility_;
-};
+class SwayDesktop : public testing::WaylandDesktopFixture<testing::SwaySession, WlrootsDesktopAutomation> {};
 
 class SwayDesktopAtScale : public SwayDesktop, public ::testing::WithParamInterface<double> {};
 
@@ -105,7 +87,7 @@ TEST_F(SwayDesktop, TheClipboardServesItsTextUntilAnotherTakesItsPlace) {
 // corner is (0, 0), as on X11 and GNOME, and the screenshot and the clicks
 // agree on it.
 TEST_F(SwayDesktop, TwoOutputsShareOneGrid) {
-    start(1, testing::SwaySession::Size{1280, 1024});
+    start(1, testing::MonitorSize{1280, 1024});
     std::vector<Monitor> monitors = facility_.monitors();
     std::sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) { return a.area.left < b.area.left; });
     EXPECT_EQ(monitors, (std::vector<Monitor>{{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, false}}));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/monitor_size.h"
 #include "support/private_session_bus.h"
 #include "support/scoped_environment.h"
 
@@ -22,10 +23,7 @@ namespace tenvik::testing {
 // previous values come back at the end.
 class SwaySession {
 public:
-    struct Size {
-        int width;
-        int height;
-    };
+    using Size = MonitorSize;
     explicit SwaySession(int width = 1920, int height = 1080, double scale = 1,
                          std::optional<Size> output_on_the_left = std::nullopt);
     ~SwaySession();
