@@ -1,17 +1,22 @@
 // Capture latency at 1920x1080 on X11 (an Xvfb of its own; MIT-SHM) beside
 // GNOME Wayland (a headless Mutter of its own with PipeWire, the screen cast
-// kept open as a run keeps it, showing a Wayland window), through the
-// product's own backends. Prints the median (min-max) in milliseconds of:
+// kept open as a run keeps it, showing a Wayland window) and a wlroots
+// desktop (a headless sway of its own, the connection kept as a run keeps
+// it), through the product's own backends. Prints the median (min-max) in
+// milliseconds of:
 //   screenshot        the call every step makes: on X11 a copy of the root
-//                     window, on GNOME the newest frame the stream sent;
+//                     window, on GNOME the newest frame the stream sent, on
+//                     sway one screencopy of the output;
 //   change -> in hand how long until a change on the screen reaches the
-//                     program: on X11 the screenshot is taken when asked, so
-//                     it is the screenshot's time; on GNOME a pointer move
-//                     until the stream's next frame (its cursor metadata)
-//                     arrives, which is the stream's frame clock;
+//                     program: on X11 and sway the screenshot is taken when
+//                     asked, so it is a pointer move and the screenshot; on
+//                     GNOME a pointer move until the stream's next frame (its
+//                     cursor metadata) arrives, which is the stream's frame
+//                     clock;
 //   first screenshot  GNOME: the first of a run (remote-desktop and
-//                     screen-cast sessions, one stream, the first frame),
-//                     then the run's end.
+//                     screen-cast sessions, one stream, the first frame);
+//                     sway: the connection, the outputs, the virtual devices
+//                     and the first copy; then the run's end.
 //
 // Usage: bench_capture_latency [rounds]   (default 20)
 
@@ -24,9 +29,11 @@
 
 #include "platform/gnome/gnome_desktop_automation.h"
 #include "platform/gnome/shared_mutter_session.h"
+#include "platform/wlroots/wlroots_desktop_automation.h"
 #include "platform/x11/x11_desktop_automation.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
+#include "support/sway_session.h"
 #include "support/virtual_display.h"
 
 namespace {
@@ -90,6 +97,23 @@ void gnome_latency(int rounds) {
     facility.end_of_run();
 }
 
+void wlroots_latency(int rounds) {
+    tenvik::testing::SwaySession desktop(1920, 1080, 1);
+    tenvik::testing::InputProbe window(desktop.input_window());
+    tenvik::wlroots::WlrootsDesktopAutomation facility;
+    print("sway", "first screenshot", timed(std::max(3, rounds / 4), [&](int) {
+              facility.screenshot();
+              facility.end_of_run();
+          }));
+    facility.screenshot();
+    print("sway", "screenshot", timed(rounds, [&](int) { facility.screenshot(); }));
+    print("sway", "change -> in hand", timed(rounds, [&](int round) {
+              facility.move_to(100 + round % 2 * 800, 500, 0);
+              facility.screenshot();
+          }));
+    facility.end_of_run();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,5 +121,6 @@ int main(int argc, char** argv) {
     std::printf("capture latency, 1920x1080, %d rounds\n", rounds);
     x11_latency(rounds);
     gnome_latency(rounds);
+    wlroots_latency(rounds);
     return 0;
 }

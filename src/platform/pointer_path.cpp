@@ -34,4 +34,16 @@ void move_along_line(ScreenPoint from, ScreenPoint to, double duration_seconds,
     }
 }
 
+void hold_button_over(const std::function<void()>& press, const std::function<void()>& move,
+                      const std::function<void()>& release) {
+    press();
+    try {
+        move();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
 }  // namespace tenvik

@@ -18,4 +18,9 @@ ScreenPoint nearest_screen_pixel(double x, double y, int width, int height);
 void move_along_line(ScreenPoint from, ScreenPoint to, double duration_seconds,
                      const std::function<void(ScreenPoint)>& place);
 
+// A drag's button: `press`, then `move`, then `release`, which also comes
+// when the move fails (the failure goes on), so that no button stays held.
+void hold_button_over(const std::function<void()>& press, const std::function<void()>& move,
+                      const std::function<void()>& release);
+
 }  // namespace tenvik

@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/gnome/gnome_clipboard.h"
@@ -20,7 +17,10 @@
 #include "platform/gnome/mutter_session.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
+#include "support/input_window_picture.h"
 #include "support/private_session_bus.h"
+#include "support/wayland_desktop_checks.h"
+#include "support/wayland_desktop_fixture.h"
 #include "support/wait_until.h"
 
 namespace tenvik {
@@ -28,59 +28,12 @@ namespace {
 
 using gnome::GnomeDesktopAutomation;
 
-struct Rgb {
-    int red;
-    int green;
-    int blue;
-    bool operator==(const Rgb&) const = default;
-};
+using testing::pixel;
+using testing::press_line;
+using testing::text;
+using testing::window_colour;
 
-// The test window's colour of a logical pixel.
-Rgb window_colour(int x, int y) { return {x & 255, y & 255, ((x >> 8) << 4) | (y >> 8)}; }
-
-Rgb pixel(const RgbImage& image, int x, int y) {
-    const unsigned char* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
-    return {p[0], p[1], p[2]};
-}
-
-std::string text(const Rgb& colour) {
-    return std::to_string(colour.red) + "," + std::to_string(colour.green) + "," + std::to_string(colour.blue);
-}
-
-std::string press_line(int button, int x, int y) {
-    return "press " + std::to_string(button) + " " + std::to_string(x) + " " + std::to_string(y);
-}
-
-class GnomeDesktop : public ::testing::Test {
-protected:
-    void start(double scale, std::optional<testing::GnomeSession::Size> monitor_on_the_left = std::nullopt) {
-        session_ = std::make_unique<testing::GnomeSession>(1920, 1080, scale, monitor_on_the_left);
-        probe_ = std::make_unique<testing::InputProbe>(session_->input_window());
-    }
-
-    void TearDown() override {
-        // The process-wide Mutter session belongs to this desktop.
-        facility_.end_of_run();
-        probe_.reset();
-        session_.reset();
-    }
-
-    // Clicks the physical pixel and tells where the window saw the press.
-    std::string click_at(int x, int y) {
-        probe_->clear();
-        facility_.move_to(x, y, 0);
-        facility_.click();
-        if (!probe_->wait_for("press 1 ")) return "no press";
-        for (const std::string& line : probe_->lines()) {
-            if (line.starts_with("press 1 ")) return line;
-        }
-        return "no press";
-    }
-
-    std::unique_ptr<testing::GnomeSession> session_;
-    std::unique_ptr<testing::InputProbe> probe_;
-    GnomeDesktopAutomation facility_;
-};
+class GnomeDesktop : public testing::WaylandDesktopFixture<testing::GnomeSession, GnomeDesktopAutomation> {};
 
 class GnomeDesktopAtScale : public GnomeDesktop, public ::testing::WithParamInterface<double> {};
 
@@ -89,24 +42,7 @@ class GnomeDesktopAtScale : public GnomeDesktop, public ::testing::WithParamInte
 TEST_P(GnomeDesktopAtScale, TheScreenIsSeenAndClickedInPhysicalPixels) {
     const double scale = GetParam();
     start(scale);
-    RgbImage shot = facility_.screenshot();
-    ASSERT_EQ(shot.width, 1920);
-    ASSERT_EQ(shot.height, 1080);
-    const int logical_width = static_cast<int>(std::lround(1920 / scale));
-    const int logical_height = static_cast<int>(std::lround(1080 / scale));
-    const std::pair<int, int> logical_points[] = {
-        {0, 0},   {logical_width - 1, 0}, {0, logical_height - 1}, {logical_width - 1, logical_height - 1},
-        {logical_width / 2, logical_height / 2}, {300, 200}, {511, 257}, {257, 511},
-    };
-    for (auto [x, y] : logical_points) {
-        // The first physical pixel wholly inside the logical one.
-        int px = static_cast<int>(std::ceil(x * scale));
-        int py = static_cast<int>(std::ceil(y * scale));
-        EXPECT_EQ(text(pixel(shot, px, py)), text(window_colour(x, y))) << "logical " << x << "," << y;
-    }
-    const std::pair<int, int> targets[] = {{0, 0},       {1919, 1079}, {1919, 0},   {0, 1079},
-                                           {960, 540},   {1235, 677},  {7, 1001},   {1001, 7}};
-    for (auto [x, y] : targets) EXPECT_EQ(click_at(x, y), press_line(1, x, y));
+    testing::expect_screen_seen_and_clicked_in_physical_pixels(facility_, *probe_, scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GnomeDesktopAtScale, ::testing::Values(1.0, 2.0, 1.5),
@@ -116,70 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, GnomeDesktopAtScale, ::testing::Values(1.0, 2.0
 // the clipboard hands over Chinese and emoji intact.
 TEST_F(GnomeDesktop, EveryKindOfInputAndTheClipboardArrive) {
     start(1);
-    facility_.move_to(400, 300, 0.05);
-    struct Case {
-        const char* name;
-        std::function<void()> act;
-        std::vector<std::string> received;
-        // The window reads the clipboard while later keys arrive.
-        bool any_order = false;
-    };
     gnome::GnomeClipboard clipboard;
-    const std::string pasted = "你好，Wayland！é€ 😀";
-    const Case cases[] = {
-        {"right click", [&] { facility_.right_click(); }, {"press 3 400 300", "release 3 400 300"}},
-        {"double click", [&] { facility_.double_click(); },
-         {"press 1 400 300", "release 1 400 300", "press 1 400 300", "double 1 400 300", "release 1 400 300"}},
-        {"long press",
-         [&] {
-             facility_.mouse_down();
-             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-             EXPECT_TRUE(probe_->wait_for_lines(1));
-             facility_.mouse_up();
-         },
-         {"press 1 400 300", "release 1 400 300"}},
-        {"drag",
-         [&] {
-             facility_.move_to(600, 300, 0);
-             facility_.drag_to(800, 450, 0.2);
-         },
-         {"press 1 600 300", "release 1 800 450"}},
-        {"scroll", [&] { facility_.scroll(500); facility_.scroll(-240); },
-         {"wheel up", "wheel up", "wheel up", "wheel up", "wheel down", "wheel down"}},
-        {"paste and enter",
-         [&] {
-             clipboard.set_text(pasted);
-             facility_.hotkey({"ctrl", "v"});
-             // As the executor waits before Enter: the paste is read meanwhile.
-             EXPECT_TRUE(probe_->wait_for("pasted "));
-             facility_.press("enter");
-         },
-         {"key Control_L 0", "key v 4", "pasted " + pasted, "keyup v", "keyup Control_L", "key Return 0",
-          "enter " + pasted, "keyup Return"},
-         true},
-        {"chord", [&] { facility_.hotkey({"ctrl", "b"}); },
-         {"key Control_L 0", "key b 4", "keyup b", "keyup Control_L"}},
-        {"capital letter names its key", [&] { facility_.press("A"); }, {"key a 0", "keyup a"}},
-        {"key held down", [&] {
-             facility_.key_down("shift");
-             facility_.press("1");
-             facility_.key_up("shift");
-         },
-         {"key Shift_L 0", "key exclam 1", "keyup exclam", "keyup Shift_L"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        probe_->clear();
-        c.act();
-        probe_->wait_for_lines(c.received.size());
-        std::vector<std::string> lines = probe_->lines();
-        std::vector<std::string> expected = c.received;
-        if (c.any_order) {
-            std::sort(lines.begin(), lines.end());
-            std::sort(expected.begin(), expected.end());
-        }
-        EXPECT_EQ(lines, expected);
-    }
+    testing::expect_every_kind_of_input_to_arrive(facility_, clipboard, *probe_);
 }
 
 // The pointer is where the metadata of the streams says: right after the
@@ -274,7 +148,7 @@ TEST(GnomeDesktopWithoutMutter, TheMissingInterfaceIsNamedWithWhatToDo) {
 // top left corner is (0, 0), as on X11, and the screenshot, the clicks and
 // the pointer position all agree on it.
 TEST_F(GnomeDesktop, TwoMonitorsShareOneGrid) {
-    start(1, testing::GnomeSession::Size{1280, 1024});
+    start(1, testing::MonitorSize{1280, 1024});
     std::vector<Monitor> monitors = facility_.monitors();
     std::sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) { return a.area.left < b.area.left; });
     EXPECT_EQ(monitors, (std::vector<Monitor>{{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, true}}));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/monitor_size.h"
 #include "support/private_session_bus.h"
 #include "support/scoped_environment.h"
 
@@ -21,10 +22,7 @@ namespace tenvik::testing {
 // PrivateSessionBus sets; the previous values come back at the end.
 class GnomeSession {
 public:
-    struct Size {
-        int width;
-        int height;
-    };
+    using Size = MonitorSize;
     // Scales other than whole numbers turn on Mutter's fractional scaling.
     explicit GnomeSession(int width = 1920, int height = 1080, double scale = 1,
                           std::optional<Size> monitor_on_the_left = std::nullopt);

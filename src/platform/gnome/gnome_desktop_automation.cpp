@@ -2,11 +2,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
-#include <stdexcept>
 
 #include "platform/failsafe.h"
 #include "platform/gnome/shared_mutter_session.h"
+#include "platform/linux/desktop_grid.h"
 #include "platform/pointer_path.h"
 
 namespace tenvik::gnome {
@@ -20,37 +19,6 @@ constexpr auto kCursorReportWait = std::chrono::milliseconds(500);
 // that move's echoes rather than as someone else's hand.
 constexpr auto kEchoWindow = std::chrono::seconds(2);
 
-double distance_to(const ScreenRect& area, double x, double y) {
-    double dx = std::max({area.left - x, 0.0, x - (area.left + area.width - 1)});
-    double dy = std::max({area.top - y, 0.0, y - (area.top + area.height - 1)});
-    return std::hypot(dx, dy);
-}
-
-using Kind = InputEvent::Kind;
-
-// A button's click, `count` times over.
-std::vector<InputEvent> clicks(unsigned button, int count) {
-    std::vector<InputEvent> events;
-    for (int i = 0; i < count; ++i) {
-        events.push_back({Kind::button, button, true});
-        events.push_back({Kind::button, button, false});
-    }
-    return events;
-}
-
-// A key going down or up; a shifted one holds Shift around it.
-void add_key(std::vector<InputEvent>& events, const evdev::KeyStroke& stroke, bool down) {
-    if (down && stroke.shifted) events.push_back({Kind::key, evdev::kLeftShift, true});
-    events.push_back({Kind::key, stroke.code, down});
-    if (!down && stroke.shifted) events.push_back({Kind::key, evdev::kLeftShift, false});
-}
-
-std::vector<InputEvent> key_events(const std::string& key, bool down) {
-    std::vector<InputEvent> events;
-    add_key(events, evdev::key_stroke_for_name(key), down);
-    return events;
-}
-
 std::vector<Monitor> monitors_of(const MutterSession& session) {
     std::vector<Monitor> monitors;
     for (const RecordedMonitor& recorded : session.monitors()) monitors.push_back(recorded.monitor);
@@ -58,20 +26,6 @@ std::vector<Monitor> monitors_of(const MutterSession& session) {
 }
 
 }  // namespace
-
-MonitorPixel nearest_monitor_pixel(double x, double y, const std::vector<Monitor>& monitors) {
-    if (!std::isfinite(x) || !std::isfinite(y)) throw std::invalid_argument("鼠标目标坐标不是有限的数字");
-    MonitorPixel nearest;
-    double best = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < monitors.size(); ++i) {
-        double distance = distance_to(monitors[i].area, x, y);
-        if (distance < best) best = distance, nearest.monitor = i;
-    }
-    const ScreenRect& area = monitors.at(nearest.monitor).area;
-    ScreenPoint inside = nearest_screen_pixel(x - area.left, y - area.top, area.width, area.height);
-    nearest.pixel = {inside.x + area.left, inside.y + area.top};
-    return nearest;
-}
 
 RgbImage GnomeDesktopAutomation::screenshot() {
     std::shared_ptr<MutterSession> session = shared_mutter_session();
@@ -141,16 +95,16 @@ void GnomeDesktopAutomation::move_to(double x, double y, double duration_seconds
     own_move_ = OwnMove{target.pixel, std::chrono::steady_clock::now(), shown};
 }
 
-void GnomeDesktopAutomation::click() { session_to_act()->send(clicks(evdev::kLeftButton, 1)); }
+void GnomeDesktopAutomation::click() { session_to_act()->send(evdev::clicks(evdev::kLeftButton, 1)); }
 
-void GnomeDesktopAutomation::double_click() { session_to_act()->send(clicks(evdev::kLeftButton, 2)); }
+void GnomeDesktopAutomation::double_click() { session_to_act()->send(evdev::clicks(evdev::kLeftButton, 2)); }
 
-void GnomeDesktopAutomation::right_click() { session_to_act()->send(clicks(evdev::kRightButton, 1)); }
+void GnomeDesktopAutomation::right_click() { session_to_act()->send(evdev::clicks(evdev::kRightButton, 1)); }
 
-void GnomeDesktopAutomation::mouse_down() { session_to_act()->send({{Kind::button, evdev::kLeftButton, true}}); }
+void GnomeDesktopAutomation::mouse_down() { session_to_act()->send({{InputEvent::Kind::button, evdev::kLeftButton, true}}); }
 
 // Letting go is no new action: the fail-safe must not keep a button or key held.
-void GnomeDesktopAutomation::mouse_up() { shared_mutter_session()->send({{Kind::button, evdev::kLeftButton, false}}); }
+void GnomeDesktopAutomation::mouse_up() { shared_mutter_session()->send({{InputEvent::Kind::button, evdev::kLeftButton, false}}); }
 
 void GnomeDesktopAutomation::scroll(int amount) {
     long notches = std::lround(static_cast<double>(amount) / kWheelUnitsPerNotch);
@@ -159,42 +113,19 @@ void GnomeDesktopAutomation::scroll(int amount) {
 }
 
 void GnomeDesktopAutomation::drag_to(double x, double y, double duration_seconds) {
-    mouse_down();
-    try {
-        move_to(x, y, duration_seconds);
-    } catch (...) {
-        mouse_up();
-        throw;
-    }
-    mouse_up();
+    hold_button_over([&] { mouse_down(); }, [&] { move_to(x, y, duration_seconds); }, [&] { mouse_up(); });
 }
 
-void GnomeDesktopAutomation::key_down(const std::string& key) { session_to_act()->send(key_events(key, true)); }
+void GnomeDesktopAutomation::key_down(const std::string& key) { session_to_act()->send(evdev::key_events(key, true)); }
 
-void GnomeDesktopAutomation::key_up(const std::string& key) { shared_mutter_session()->send(key_events(key, false)); }
+void GnomeDesktopAutomation::key_up(const std::string& key) { shared_mutter_session()->send(evdev::key_events(key, false)); }
 
 void GnomeDesktopAutomation::press(const std::string& key) { hotkey({key}); }
 
-namespace {
+void GnomeDesktopAutomation::check_keys(const std::vector<std::string>& keys) { evdev::chord_events(keys); }
 
-std::vector<evdev::KeyStroke> strokes_of(const std::vector<std::string>& keys) {
-    std::vector<evdev::KeyStroke> strokes;
-    for (const std::string& key : keys) strokes.push_back(evdev::key_stroke_for_name(key));
-    return strokes;
-}
-
-}  // namespace
-
-void GnomeDesktopAutomation::check_keys(const std::vector<std::string>& keys) { strokes_of(keys); }
-
-// Every name is resolved before the first key goes down, so that an unknown
-// name leaves no key held; the keys go down in order and up in reverse.
 void GnomeDesktopAutomation::hotkey(const std::vector<std::string>& keys) {
-    std::vector<evdev::KeyStroke> strokes = strokes_of(keys);
-    std::vector<InputEvent> events;
-    for (const evdev::KeyStroke& stroke : strokes) add_key(events, stroke, true);
-    for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke) add_key(events, *stroke, false);
-    session_to_act()->send(events);
+    session_to_act()->send(evdev::chord_events(keys));
 }
 
 }  // namespace tenvik::gnome

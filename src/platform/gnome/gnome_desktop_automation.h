@@ -7,18 +7,8 @@
 
 #include "platform/desktop_automation.h"
 #include "platform/gnome/mutter_session.h"
-#include "platform/linux/evdev_keys.h"
 
 namespace tenvik::gnome {
-
-// The monitor a point of the whole desktop goes to, and the pixel of it:
-// the monitor that holds the point, else the one nearest to it, whose nearest
-// pixel is taken. `monitor` indexes the list.
-struct MonitorPixel {
-    std::size_t monitor = 0;
-    ScreenPoint pixel;  // on the whole desktop
-};
-MonitorPixel nearest_monitor_pixel(double x, double y, const std::vector<Monitor>& monitors);
 
 // The facility on GNOME's Wayland desktop: screenshots are the newest frames
 // of Mutter's screen-cast streams, one per monitor, placed on the whole

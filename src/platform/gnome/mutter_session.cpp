@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
 #include "common/log_print.h"
 #include "platform/gnome/mutter_display_config.h"
+#include "platform/linux/descriptor_write.h"
 #include "platform/linux/evdev_keys.h"
 
 namespace tenvik::gnome {
@@ -67,16 +66,6 @@ GVariant* text_types_option() {
     g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&options, "{sv}", "mime-types", g_variant_builder_end(&types));
     return g_variant_new("(a{sv})", &options);
-}
-
-void write_all(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) throw std::runtime_error(std::string("写入失败: ") + std::strerror(errno));
-        written += static_cast<std::size_t>(count);
-    }
 }
 
 }  // namespace
@@ -305,7 +294,7 @@ void MutterSession::serve_clipboard(const std::string& mime_type, unsigned seria
             int fd = index >= 0 && index < static_cast<int>(fds.size()) ? fds[index] : -1;
             try {
                 if (fd < 0) throw std::runtime_error("GNOME没有给出写入剪贴板的管道");
-                write_all(fd, *text);
+                write_all(fd, text->data(), text->size());
                 served = true;
             } catch (...) {
                 for (int open : fds) ::close(open);

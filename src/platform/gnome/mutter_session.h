@@ -11,16 +11,12 @@
 
 #include "platform/desktop_automation.h"
 #include "platform/linux/dbus_connection.h"
+#include "platform/linux/input_events.h"
 #include "platform/linux/pipewire_video_stream.h"
 
 namespace tenvik::gnome {
 
-// A pointer button or a key, by its evdev code, pressed or let go.
-struct InputEvent {
-    enum class Kind { button, key } kind;
-    unsigned code;
-    bool pressed;
-};
+using evdev::InputEvent;
 
 // One recorded monitor: where it lies on the whole desktop, and its stream.
 struct RecordedMonitor {

@@ -10,6 +10,8 @@
 #include "platform/linux/linux_desktop.h"
 #include "platform/linux/portal_global_shortcut.h"
 #include "platform/unavailable_window_services.h"
+#include "platform/wlroots/wlroots_clipboard.h"
+#include "platform/wlroots/wlroots_desktop_automation.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop_automation.h"
 #include "platform/x11/x11_global_key_chord.h"
@@ -18,7 +20,7 @@ namespace tenvik {
 
 namespace {
 
-// Until the wlroots and portal backends land on this branch.
+// Until the portal backends land on this branch.
 std::string not_built_yet() { return "这个桌面的后端（" + desktop_session().backend + "）还没有实现"; }
 
 }  // namespace
@@ -26,7 +28,7 @@ std::string not_built_yet() { return "这个桌面的后端（" + desktop_sessio
 std::shared_ptr<DesktopAutomation> make_native_desktop_automation() {
     switch (linux_desktop().backend) {
         case LinuxBackend::gnome: return std::make_shared<gnome::GnomeDesktopAutomation>();
-        case LinuxBackend::wlroots:
+        case LinuxBackend::wlroots: return std::make_shared<wlroots::WlrootsDesktopAutomation>();
         case LinuxBackend::portal: throw std::runtime_error(not_built_yet());
         case LinuxBackend::x11: break;
     }
@@ -36,7 +38,7 @@ std::shared_ptr<DesktopAutomation> make_native_desktop_automation() {
 std::shared_ptr<Clipboard> make_native_clipboard() {
     switch (linux_desktop().backend) {
         case LinuxBackend::gnome: return std::make_shared<gnome::GnomeClipboard>();
-        case LinuxBackend::wlroots:
+        case LinuxBackend::wlroots: return std::make_shared<wlroots::WlrootsClipboard>();
         case LinuxBackend::portal: throw std::runtime_error(not_built_yet());
         case LinuxBackend::x11: break;
     }

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/linux/dbus_connection.h"
 #include "support/child_process.h"
 #include "support/environment_variable.h"
-#include "support/tree_paths.h"
+#include "support/logged_process.h"
+#include "support/wayland_input_window.h"
 #include "support/wait_until.h"
 
 namespace tenvik::testing {
@@ -23,11 +23,6 @@ namespace {
 
 const dbus::Target kDisplayConfig{"org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
                                   "org.gnome.Mutter.DisplayConfig"};
-
-// Starts a program with its output in a log file.
-pid_t start_logged(const std::string& command_line, const std::string& log) {
-    return start_process({"/bin/sh", "-c", "exec " + command_line + " >" + log + " 2>&1"});
-}
 
 }  // namespace
 
@@ -72,12 +67,7 @@ void GnomeSession::stop_all() {
 }
 
 std::vector<std::string> GnomeSession::input_window() const {
-    std::ostringstream scale;
-    scale << scale_;
-    // The primary monitor's top left corner, in logical pixels.
-    std::string left = std::to_string(left_ ? left_->width : 0);
-    return {"/usr/bin/python3", source_tree_file("tests/support/programs/wayland_input_window.py"), scale.str(),
-            left, "0"};
+    return wayland_input_window(scale_, left_ ? left_->width : 0);
 }
 
 void GnomeSession::stop_pipewire() {
