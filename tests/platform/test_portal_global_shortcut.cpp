@@ -61,7 +61,7 @@ TEST_F(PortalGlobalShortcut, ADesktopWithoutThePortalHasNoStopKeyAndSaysHowToSto
         std::string text = e.what();
         EXPECT_NE(text.find("GlobalShortcuts"), std::string::npos) << text;
         EXPECT_NE(text.find("⏹ 停止执行"), std::string::npos) << text;
-        EXPECT_NE(text.find("移动鼠标"), std::string::npos) << text;
+        EXPECT_NE(text.find("Ctrl+C"), std::string::npos) << text;
     }
 }
 
