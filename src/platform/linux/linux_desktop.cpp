@@ -129,8 +129,10 @@ LinuxDesktop choose_linux_desktop(const SessionFacts& facts, const std::string& 
 }
 
 SessionFacts read_session_facts(const std::string& requested) {
-    SessionFacts facts{environment("XDG_SESSION_TYPE"), environment("WAYLAND_DISPLAY"),
-                       environment("XDG_CURRENT_DESKTOP")};
+    SessionFacts facts;
+    facts.session_type = environment("XDG_SESSION_TYPE");
+    facts.wayland_display = environment("WAYLAND_DISPLAY");
+    facts.current_desktop = environment("XDG_CURRENT_DESKTOP");
     if (!is_wayland(facts) || requested == "x11") return facts;
     auto wanted = [&](const char* family) { return requested == "auto" || requested == family; };
     // Asked in the order of the choice, and no further than it needs: asking
