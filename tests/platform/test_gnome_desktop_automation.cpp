@@ -20,6 +20,7 @@
 #include "platform/gnome/mutter_session.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
+#include "support/position_colours.h"
 #include "support/private_session_bus.h"
 #include "support/wait_until.h"
 
@@ -28,24 +29,10 @@ namespace {
 
 using gnome::GnomeDesktopAutomation;
 
-struct Rgb {
-    int red;
-    int green;
-    int blue;
-    bool operator==(const Rgb&) const = default;
-};
-
-// The test window's colour of a logical pixel.
-Rgb window_colour(int x, int y) { return {x & 255, y & 255, ((x >> 8) << 4) | (y >> 8)}; }
-
-Rgb pixel(const RgbImage& image, int x, int y) {
-    const unsigned char* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
-    return {p[0], p[1], p[2]};
-}
-
-std::string text(const Rgb& colour) {
-    return std::to_string(colour.red) + "," + std::to_string(colour.green) + "," + std::to_string(colour.blue);
-}
+using testing::pixel;
+using testing::Rgb;
+using testing::text;
+using testing::window_colour;
 
 std::string press_line(int button, int x, int y) {
     return "press " + std::to_string(button) + " " + std::to_string(x) + " " + std::to_string(y);

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "platform/gnome/mutter_display_config.h"
+#include "platform/linux/monitor_layout.h"
 
 namespace tenvik {
 namespace {
 
-using gnome::DisplayLayout;
-using gnome::LogicalMonitor;
-using gnome::PlacedMonitor;
+using screencast::DisplayLayout;
+using screencast::LogicalMonitor;
+using screencast::PlacedMonitor;
 
 // Mutter's layout as it tells it, to the whole-desktop grid of physical
 // pixels whose top left corner is (0, 0).
@@ -42,7 +42,7 @@ TEST(MutterMonitorPlacement, EveryMonitorAtItsPhysicalSizeOnOneGrid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<PlacedMonitor> placed = gnome::place_monitors(c.layout);
+        std::vector<PlacedMonitor> placed = screencast::place_monitors(c.layout);
         ASSERT_EQ(placed.size(), c.areas.size());
         for (std::size_t i = 0; i < placed.size(); ++i) {
             EXPECT_EQ(placed[i].connector, c.layout.monitors[i].connector);
