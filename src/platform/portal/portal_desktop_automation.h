@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/linux/remote_desktop_automation.h"
+
+namespace tenvik::portal {
+
+// The facility on a Wayland desktop through xdg-desktop-portal's
+// remote-desktop session (KDE Plasma and the desktops without a backend of
+// their own): the desktop asks the user's consent when the session starts.
+class PortalDesktopAutomation : public screencast::RemoteDesktopAutomation {
+public:
+    PortalDesktopAutomation();
+};
+
+}  // namespace tenvik::portal
