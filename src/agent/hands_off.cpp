@@ -33,13 +33,23 @@ void set_pause_handler(PauseHandler handler) {
     pause_handler = std::move(handler);
 }
 
+namespace {
+
+// A dry run never acts, so there is nothing to keep the user's hands from;
+// a desktop that hides the user's pointer gives nothing to watch (the run's
+// start says so).
+bool watching_pointer() {
+    return run_safety().hands_off && !run_safety().dry_run && run_desktop().sees_user_pointer();
+}
+
+}  // namespace
+
 void note_hands_off_reference() {
-    if (run_safety().hands_off && !run_safety().dry_run) note_pointer_at_screenshot();
+    if (watching_pointer()) note_pointer_at_screenshot();
 }
 
 bool pause_if_user_moved_pointer() {
-    // A dry run never acts, so there is nothing to keep the user's hands from.
-    if (!run_safety().hands_off || run_safety().dry_run) return false;
+    if (!watching_pointer()) return false;
     std::optional<ScreenPoint> left = hands_off_reference();
     if (!left) return false;
     ScreenPoint now = run_desktop().pointer_position();

@@ -61,6 +61,7 @@ public:
     RgbImage screenshot() override { return desktop_automation().screenshot(); }
     std::vector<Monitor> monitors() override { return desktop_automation().monitors(); }
     ScreenPoint pointer_position() override { return in_area(desktop_automation().pointer_position()); }
+    bool sees_user_pointer() override { return desktop_automation().sees_user_pointer(); }
 
     void move_to(double x, double y, double duration_seconds) override {
         if (dry()) return;

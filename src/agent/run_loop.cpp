@@ -10,6 +10,7 @@
 #include "agent/desktop_run_guard.h"
 #include "agent/hands_off.h"
 #include "agent/run_desktop.h"
+#include "agent/run_desktop_notice.h"
 #include "agent/run_memory.h"
 #include "agent/run_safety.h"
 #include "agent/stop_key.h"
@@ -246,6 +247,7 @@ RunEnding carry_out_task(const std::string& user_content, std::optional<long lon
         remove_old_marked_copies();
         SafetySettings safety = read_safety_settings();
         RunSafetyScope safety_scope(safety);
+        announce_run_desktop(safety);
         StopKeyWatch stop_key(safety.stop_key);
         report.emplace(user_content, max_iterations, safety.dry_run);
         StepsOutcome outcome = run_steps(user_content, max_iterations, *report);

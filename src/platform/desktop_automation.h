@@ -30,6 +30,9 @@ public:
     virtual std::vector<Monitor> monitors() = 0;
     // Where the pointer is now, whoever put it there.
     virtual ScreenPoint pointer_position() = 0;
+    // Whether pointer_position sees the user's moves too; false where the
+    // desktop tells a program only where the program itself put the pointer.
+    virtual bool sees_user_pointer() { return true; }
 
     virtual void move_to(double x, double y, double duration_seconds) = 0;
     virtual void click() = 0;

@@ -150,6 +150,7 @@ std::string render_report_page(const RunRecord& run) {
     append_row(out, "接口地址", html_escape(run.base_url));
     append_row(out, "坐标约定", html_escape(run.coordinate_convention));
     append_row(out, "步数上限", std::to_string(run.step_limit));
+    append_row(out, "桌面", html_escape(run.desktop));
     append_row(out, "Tenvik 版本", html_escape(tenvik_version()));
     if (run.dry_run) append_row(out, "演练", "是：只截图、询问模型、标记目标，没有移动鼠标、点击、按键或改动剪贴板");
     out += "</table>\n</header>\n<main>\n";

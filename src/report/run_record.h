@@ -39,6 +39,7 @@ struct RunRecord {
     std::string model_name;
     std::string base_url;
     std::string coordinate_convention;  // how the model's points are read
+    std::string desktop;  // the desktop and the backends the run went through
     long long step_limit = 0;
     bool dry_run = false;  // nothing touched the desktop
     std::vector<StepRecord> steps;

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/text_form.h"
 #include "common/wall_clock.h"
+#include "platform/desktop_session.h"
 #include "report/report_files.h"
 #include "report/report_page.h"
 #include "report/run_folders.h"
@@ -55,6 +56,7 @@ RunReport::RunReport(const std::string& task_text, long long step_limit, bool dr
         record_.start_time = format_local_time("%Y-%m-%d %H:%M:%S", now);
         record_.step_limit = step_limit;
         record_.dry_run = dry_run;
+        record_.desktop = desktop_backend_text();
         active_ = true;
     });
     if (!active_) return;

@@ -10,6 +10,7 @@
 #include "common/text_form.h"
 #include "common/paths.h"
 #include "platform/desktop_automation.h"
+#include "platform/desktop_session.h"
 #include "settings/mac_app_utils.h"
 
 namespace tenvik {
@@ -28,7 +29,8 @@ const Json DEFAULT_CONFIG = Json::parse(R"({
     "execution_config": {
         "max_visual_model_iterations": 80,
         "default_max_iterations": 15,
-        "allow_wayland": false
+        "allow_wayland": false,
+        "desktop_backend": "auto"
     },
     "screenshot_config": {
         "optimize_for_speed": true,
@@ -267,7 +269,14 @@ void init_settings_at_startup() {
     // moving: beyond a few seconds it is a slip of the keyboard.
     double move_duration = setting_number_between("mouse_config", "move_duration", 0, kLongestMoveSeconds);
     long long max_iterations = setting_integer("execution_config", "default_max_iterations");
+    // Older files have no such key: the session chooses.
+    std::string backend = EXECUTION_CONFIG.contains("desktop_backend")
+                              ? setting_text("execution_config", "desktop_backend")
+                              : std::string("auto");
+    // Before the first use of the desktop, which makes its backends; refuses an unknown name.
+    request_desktop_backend(backend);
     desktop_automation().set_failsafe(failsafe);
+    fixed_startup_values.failsafe = failsafe;
     fixed_startup_values.move_duration = move_duration;
     fixed_startup_values.default_max_iterations = max_iterations;
 }

@@ -47,15 +47,17 @@ double setting_number_between(const char* section_name, const char* key, double 
 
 // The values fixed once at start-up.
 struct StartupValues {
+    bool failsafe = false;
     double move_duration = 0.1;
     long long default_max_iterations = 15;
 };
 
-// Loads the settings, announces the macOS path fix-ups, sets the fail-safe
-// switch and fixes the start-up values. A file that is there but unusable
+// Loads the settings, announces the macOS path fix-ups, asks for the desktop
+// backend the settings name, sets the fail-safe switch and fixes the
+// start-up values. A file that is there but unusable
 // gives the defaults and is noted (settings_file_unusable_at_startup). Throws, as setting() does, when a
-// start-up key is missing or of the wrong kind, and when `move_duration` lies
-// outside 0 to 10 seconds.
+// start-up key is missing or of the wrong kind, when `move_duration` lies
+// outside 0 to 10 seconds, and for a desktop backend this system has not.
 void init_settings_at_startup();
 
 const StartupValues& startup_values();

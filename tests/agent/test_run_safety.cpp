@@ -20,7 +20,9 @@
 #include "common/text_form.h"
 #include "platform/console_text.h"
 #include "platform/desktop_automation.h"
+#include "platform/desktop_session.h"
 #include "platform/os_name.h"
+#include "report/html_text.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"
 #include "support/output_capture.h"
@@ -307,6 +309,39 @@ TEST_F(HandsOffTest, OnlyAMoveBeyondTheToleranceOfHandsOnARealRunPauses) {
         run_with_user_move(c.user_point, c.hands_off, c.dry_run);
         EXPECT_EQ(pauses_, c.pauses);
         EXPECT_EQ(clicks(), c.dry_run ? 0 : 3 - c.pauses);
+    }
+}
+
+// A desktop that tells a program only where the program itself put the
+// pointer (wlroots): the run names its desktop, and says that hands-off has
+// nothing to watch rather than pretend.
+class PointerHidingDesktop : public UserMovesThePointer {
+public:
+    using UserMovesThePointer::UserMovesThePointer;
+    bool sees_user_pointer() override { return false; }
+};
+
+TEST_F(HandsOffTest, ADesktopThatHidesTheUsersPointerRunsWithoutHandsOffAndSaysSo) {
+    const std::string unavailable =
+        "这个桌面不告诉程序用户把鼠标移到了哪里，免手动检测（safety_config.hands_off）在本次运行中不起作用。"
+        "要停止运行，请用停止快捷键、控制窗口的“⏹ 停止执行”按钮，或在终端里按 Ctrl+C";
+    // Without hands-off first, as the log is read as a whole.
+    for (bool hands_off : {false, true}) {
+        SCOPED_TRACE(hands_off ? "hands off" : "hands on");
+        pauses_ = 0;
+        set_pause_handler([this] { ++pauses_; });
+        record_ = std::make_shared<OperationRecord>();
+        use_facility(std::make_shared<PointerHidingDesktop>(record_, std::vector<std::pair<int, ScreenPoint>>{
+                                                                         {2, {800, 600}}}));
+        serve(Json::array({answer(r0), answer(r1), answer(r2), done()}), false, hands_off);
+        auto_control_computer(kTask);
+
+        EXPECT_EQ(pauses_, 0);
+        EXPECT_EQ(clicks(), 3);
+        EXPECT_EQ(logged(unavailable), hands_off);
+        EXPECT_TRUE(logged("桌面: " + desktop_backend_text()));
+        EXPECT_NE(report_page().find("<tr><th>桌面</th><td class=\"text\">" + html_escape(desktop_backend_text())),
+                  std::string::npos);
     }
 }
 

@@ -7,19 +7,17 @@
 // through a second remote-desktop session of Mutter's own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
-#include <thread>
 
-#include "platform/gnome/mutter_session.h"
 #include "platform/portal/portal_clipboard.h"
 #include "platform/portal/portal_desktop_automation.h"
 #include "support/gnome_session.h"
 #include "support/input_probe.h"
 #include "support/position_colours.h"
 #include "support/output_capture.h"
+#include "support/portal_dialog.h"
 #include "support/wait_until.h"
 
 namespace tenvik {
@@ -29,51 +27,6 @@ using testing::pixel;
 using testing::Rgb;
 using testing::text;
 using testing::window_colour;
-
-// Waits for the portal's consent dialog to cover the middle of the screen,
-// then turns on "Allow remote interaction" and presses "Share" (xdp-gnome
-// 43's dialog at 1920 x 1080, scale 1: offsets from the screen's centre).
-// Notes what the log said by the time the dialog showed.
-class DialogAnswerer {
-public:
-    explicit DialogAnswerer(const testing::CoutCapture& log)
-        : thread_([this, &log] {
-              gnome::MutterSession hand;
-              const gnome::RecordedMonitor& screen = hand.monitors().front();
-              RgbImage shot{1920, 1080, std::vector<unsigned char>(1920 * 1080 * 3)};
-              shown_ = testing::wait_until(
-                  [&] {
-                      screen.video->copy_newest_frame(shot, 0, 0, std::chrono::seconds(5));
-                      return pixel(shot, 960, 540) != window_colour(960, 540);
-                  },
-                  30);
-              if (!shown_) return;
-              log_at_dialog_ = log.text();
-              std::this_thread::sleep_for(std::chrono::milliseconds(500));
-              for (ScreenPoint offset : {ScreenPoint{190, 88}, ScreenPoint{212, -112}}) {
-                  hand.move_pointer(screen, {960 + offset.x, 540 + offset.y});
-                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                  hand.send({{gnome::InputEvent::Kind::button, 0x110, true}, {gnome::InputEvent::Kind::button, 0x110, false}});
-                  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-              }
-          }) {}
-
-    ~DialogAnswerer() {
-        if (thread_.joinable()) thread_.join();
-    }
-
-    // Whether the dialog showed, and the log by then.
-    bool finish() {
-        thread_.join();
-        return shown_;
-    }
-    const std::string& log_at_dialog() const { return log_at_dialog_; }
-
-private:
-    std::atomic<bool> shown_{false};
-    std::string log_at_dialog_;
-    std::thread thread_;
-};
 
 class PortalDesktop : public ::testing::Test {
 protected:
@@ -103,7 +56,7 @@ TEST_F(PortalDesktop, AfterConsentTheScreenIsSeenAndClickedPixelExactly) {
     std::string log_at_dialog;
     {
         testing::CoutCapture log;
-        DialogAnswerer answerer(log);
+        testing::PortalDialogAnswerer answerer([&] { return log.text(); });
         try {
             shot = facility_.screenshot();
         } catch (const std::exception& e) {
@@ -130,6 +83,7 @@ TEST_F(PortalDesktop, AfterConsentTheScreenIsSeenAndClickedPixelExactly) {
         EXPECT_EQ(probe_->first_left_press(), (std::pair{x, y})) << ::testing::PrintToString(probe_->lines());
     }
     // GNOME's portal reports the pointer in the streams' metadata.
+    EXPECT_TRUE(facility_.sees_user_pointer());
     facility_.move_to(300, 400, 0.05);
     EXPECT_EQ(facility_.pointer_position(), (ScreenPoint{300, 400}));
 }
@@ -137,10 +91,9 @@ TEST_F(PortalDesktop, AfterConsentTheScreenIsSeenAndClickedPixelExactly) {
 // Debian 12's portal has no clipboard: both ways to the clipboard say that
 // pasting text does not work here, and why.
 TEST_F(PortalDesktop, WithoutThePortalsClipboardPastingSaysItCannotWork) {
-    std::unique_ptr<DialogAnswerer> answerer;
     {
         testing::CoutCapture log;
-        answerer = std::make_unique<DialogAnswerer>(log);
+        testing::PortalDialogAnswerer answerer([&] { return log.text(); });
         portal::PortalClipboard session_clipboard;
         try {
             session_clipboard.set_text("你好");
@@ -148,7 +101,7 @@ TEST_F(PortalDesktop, WithoutThePortalsClipboardPastingSaysItCannotWork) {
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("粘贴文字（输入文字的步骤）不能用"), std::string::npos) << e.what();
         }
-        answerer->finish();
+        answerer.finish();
     }
     try {
         portal::make_portal_clipboard()->set_text("你好");

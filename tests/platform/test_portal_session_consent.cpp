@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/portal/portal_clipboard.h"
+#include "platform/portal/portal_desktop_automation.h"
 #include "platform/portal/portal_session.h"
 #include "platform/portal/restore_token_file.h"
 #include "support/output_capture.h"
@@ -67,6 +68,18 @@ TEST_F(PortalConsent, TheFirstRunAsksAndKeepsTheTokenTheNextUsesIt) {
     }
     EXPECT_NE(portal->output().find("devices 3 2 token-1\n"), std::string::npos) << portal->output();
     EXPECT_EQ(portal::read_restore_token(), "token-2");
+}
+
+// The user's own pointer is seen only where the streams can carry it, which
+// the portal tells without a session (and so without a dialog).
+TEST_F(PortalConsent, ThePointerIsSeenWhereThePortalSendsItBesideThePicture) {
+    for (bool metadata : {true, false}) {
+        auto portal = start_portal(metadata ? std::vector<std::string>{} : std::vector<std::string>{"--no-cursor-metadata"});
+        EXPECT_EQ(portal::PortalDesktopAutomation().sees_user_pointer(), metadata);
+        start_session();
+        EXPECT_NE(portal->output().find(metadata ? "sources 1 True 4\n" : "sources 1 True None\n"), std::string::npos)
+            << portal->output();
+    }
 }
 
 TEST_F(PortalConsent, ARefusalSaysWhatToDo) {

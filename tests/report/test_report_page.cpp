@@ -81,10 +81,15 @@ TEST(ReportPage, NeedsNothingFromElsewhere) {
     EXPECT_TRUE(page.ends_with("</html>\n"));
 }
 
-TEST(ReportPage, NamesTheProgramVersionInItsHeader) {
-    std::string page = render_report_page(hostile_run());
+TEST(ReportPage, NamesTheProgramVersionAndTheDesktopInItsHeader) {
+    RunRecord run = hostile_run();
+    run.desktop = "sway（Wayland），后端: wlroots<i>";
+    std::string page = render_report_page(run);
     std::string header = page.substr(page.find("<header>"), page.find("</header>") - page.find("<header>"));
     EXPECT_NE(header.find(std::string("<tr><th>Tenvik 版本</th><td class=\"text\">") + tenvik_version() + "</td></tr>"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("<tr><th>桌面</th><td class=\"text\">sway（Wayland），后端: wlroots&lt;i&gt;</td></tr>"),
               std::string::npos)
         << header;
 }

@@ -262,6 +262,8 @@ TEST_F(Settings, MissingOrWrongStartUpKeyStopsWithItsName) {
         {R"({"mouse_config": {"move_duration": "fast", "failsafe": true}})", "move_duration"},
         {R"({"execution_config": {"default_max_iterations": 1.5}})", "default_max_iterations"},
         {R"({"execution_config": {"default_max_iterations": null}})", "default_max_iterations"},
+        {R"({"execution_config": {"default_max_iterations": 4, "desktop_backend": "kde"}})", "desktop_backend"},
+        {R"({"execution_config": {"default_max_iterations": 4, "desktop_backend": true}})", "desktop_backend"},
     };
     for (const StartupKeyCase& c : cases) {
         SCOPED_TRACE(c.config);

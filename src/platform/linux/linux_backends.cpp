@@ -1,5 +1,7 @@
 // The one place where a Linux process's backends are made, by the desktop
 // chosen for it (linux_desktop.h).
+#include <stdexcept>
+
 #include "platform/clipboard.h"
 #include "platform/desktop_automation.h"
 #include "platform/global_key_chord.h"
@@ -7,6 +9,8 @@
 #include "platform/gnome/gnome_desktop_automation.h"
 #include "platform/linux/linux_desktop.h"
 #include "platform/linux/portal_global_shortcut.h"
+#include "platform/portal/portal_clipboard.h"
+#include "platform/portal/portal_desktop_automation.h"
 #include "platform/unavailable_window_services.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop_automation.h"
@@ -14,9 +18,18 @@
 
 namespace tenvik {
 
+namespace {
+
+// Until the wlroots backends land on this branch.
+std::string not_built_yet() { return "这个桌面的后端（" + desktop_session().backend + "）还没有实现"; }
+
+}  // namespace
+
 std::shared_ptr<DesktopAutomation> make_native_desktop_automation() {
     switch (linux_desktop().backend) {
         case LinuxBackend::gnome: return std::make_shared<gnome::GnomeDesktopAutomation>();
+        case LinuxBackend::portal: return std::make_shared<portal::PortalDesktopAutomation>();
+        case LinuxBackend::wlroots: throw std::runtime_error(not_built_yet());
         case LinuxBackend::x11: break;
     }
     return std::make_shared<x11::X11DesktopAutomation>();
@@ -25,6 +38,8 @@ std::shared_ptr<DesktopAutomation> make_native_desktop_automation() {
 std::shared_ptr<Clipboard> make_native_clipboard() {
     switch (linux_desktop().backend) {
         case LinuxBackend::gnome: return std::make_shared<gnome::GnomeClipboard>();
+        case LinuxBackend::portal: return portal::make_portal_clipboard();
+        case LinuxBackend::wlroots: throw std::runtime_error(not_built_yet());
         case LinuxBackend::x11: break;
     }
     return std::make_shared<x11::X11Clipboard>();
@@ -32,8 +47,11 @@ std::shared_ptr<Clipboard> make_native_clipboard() {
 
 std::unique_ptr<GlobalKeyChord> take_global_key_chord(const KeyChord& chord, std::function<void()> pressed) {
     switch (linux_desktop().backend) {
-        // A passive X grab sees nothing of a Wayland desktop.
-        case LinuxBackend::gnome: return take_portal_global_shortcut(chord, std::move(pressed));
+        // A passive X grab sees nothing of a Wayland desktop, and only the
+        // portal takes a chord from a Wayland compositor.
+        case LinuxBackend::gnome:
+        case LinuxBackend::wlroots:
+        case LinuxBackend::portal: return take_portal_global_shortcut(chord, std::move(pressed));
         case LinuxBackend::x11: break;
     }
     return x11::take_x11_global_key_chord(chord, std::move(pressed));

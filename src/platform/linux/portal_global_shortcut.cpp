@@ -23,7 +23,7 @@ public:
         if (!portal::interface_version(bus_, kGlobalShortcuts)) {
             throw GlobalKeyChordUnavailable(
                 "这个桌面没有全局快捷键接口（xdg-desktop-portal的GlobalShortcuts），停止快捷键 " + chord.text +
-                " 不可用。要停止运行，请点控制窗口的“⏹ 停止执行”按钮，或在终端里按 Ctrl+C；运行中移动鼠标会让运行暂停");
+                " 不可用。要停止运行，请点控制窗口的“⏹ 停止执行”按钮，或在终端里按 Ctrl+C");
         }
         create_session();
         bus_.subscribe(portal::kService, kGlobalShortcuts, "Activated", portal::kObjectPath, [this](const dbus::Variant& parameters) {

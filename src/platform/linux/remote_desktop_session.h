@@ -59,9 +59,6 @@ public:
     };
     const Motion& priming_motion() const { return priming_motion_; }
 
-    // Whether the streams report the pointer wherever it is, whoever moved it.
-    virtual bool reports_pointer() const { return true; }
-
     // Throws when the desktop or PipeWire ended the session or a stream (the
     // user may have pressed "stop sharing"), saying what to do.
     virtual void check_running() const = 0;

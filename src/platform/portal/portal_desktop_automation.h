@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/linux/remote_desktop_automation.h"
 
 namespace tenvik::portal {
@@ -10,6 +12,12 @@ namespace tenvik::portal {
 class PortalDesktopAutomation : public screencast::RemoteDesktopAutomation {
 public:
     PortalDesktopAutomation();
+    // Where the portal's streams carry the pointer as metadata; asked of the
+    // portal once, without starting a session.
+    bool sees_user_pointer() override;
+
+private:
+    std::optional<bool> sees_user_pointer_;
 };
 
 }  // namespace tenvik::portal

@@ -70,6 +70,15 @@ const char* const kNoClipboardInterface =
     "这个桌面的xdg-desktop-portal没有剪贴板接口（org.freedesktop.portal.Clipboard，1.18版起才有）：Tenvik无法把文字放进"
     "剪贴板，所以在这个桌面上粘贴文字（输入文字的步骤）不能用。请升级xdg-desktop-portal和桌面的后端，或改用X11会话";
 
+bool portal_reports_pointer(dbus::Connection& bus) {
+    try {
+        return g_variant_get_uint32(bus.property(kScreenCastTarget, "AvailableCursorModes").get()) & kCursorAsMetadata;
+    } catch (const dbus::CallError&) {
+        // A portal that does not say which modes it has offers none to rely on.
+        return false;
+    }
+}
+
 bool portal_offers_clipboard() {
     dbus::Connection bus;
     return interface_version(bus, kClipboard).has_value();
@@ -139,19 +148,13 @@ void PortalSession::select_devices(unsigned remote_desktop_version) {
 }
 
 void PortalSession::select_sources() {
-    dbus::Variant modes;
-    try {
-        modes = bus_.property(kScreenCastTarget, "AvailableCursorModes");
-    } catch (const dbus::CallError& e) {
-        log_print("桌面没有说明屏幕录制能否单独报告鼠标位置，按不能处理:", e.what());
-    }
-    cursor_metadata_ = modes && (g_variant_get_uint32(modes.get()) & kCursorAsMetadata);
+    bool cursor_metadata = portal_reports_pointer(bus_);
     PortalRequest request(bus_);
     GVariantBuilder options;
     request.start_options(&options);
     g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kMonitorSource));
     g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
-    if (cursor_metadata_) g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(kCursorAsMetadata));
+    if (cursor_metadata) g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(kCursorAsMetadata));
     try {
         bus_.call(kScreenCastTarget, "SelectSources", g_variant_new("(oa{sv})", session_.c_str(), &options));
     } catch (const dbus::CallError& e) {

@@ -30,7 +30,6 @@ public:
     PortalSession(const PortalSession&) = delete;
     PortalSession& operator=(const PortalSession&) = delete;
 
-    bool reports_pointer() const override { return cursor_metadata_; }
     void check_running() const override;
     void move_pointer(const screencast::RecordedMonitor& monitor, ScreenPoint stream_point) override;
     void send(const std::vector<screencast::InputEvent>& events) override;
@@ -53,7 +52,6 @@ private:
     void serve_clipboard(const std::string& mime_type, unsigned serial);
 
     std::string session_;
-    bool cursor_metadata_ = false;
     bool persists_ = false;
     std::optional<std::string> restore_token_;
     // Why text cannot be pasted, while it cannot.
@@ -65,6 +63,11 @@ private:
     // above, ends before anything they touch. Closing it ends the session.
     dbus::Connection bus_;
 };
+
+// Whether the desktop's portal sends the pointer beside the picture
+// (metadata), so that the user's own moves can be seen; false when it cannot
+// tell.
+bool portal_reports_pointer(dbus::Connection& bus);
 
 // Whether the desktop's portal has a clipboard for remote-desktop sessions.
 bool portal_offers_clipboard();

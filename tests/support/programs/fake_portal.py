@@ -5,7 +5,8 @@ interfaces as far as starting a session goes.
 
 It takes org.freedesktop.portal.Desktop and answers through Request objects
 as the portal does. With --refuse, the user "cancels" every dialog (binding
-shortcuts, starting a remote desktop). It prints "ready" once it owns the name,
+shortcuts, starting a remote desktop); with --no-cursor-metadata, screen
+casts cannot carry the pointer beside the picture. It prints "ready" once it owns the name,
 "bound <id> <preferred trigger>" for every shortcut bound,
 "devices <types> <persist_mode> <restore_token or ->" for SelectDevices,
 "sources <types> <multiple> <cursor_mode>" for SelectSources and "start" for
@@ -55,7 +56,7 @@ XML = f"""<node>
 PROPERTIES = {
     (SHORTCUTS, "version"): 1,
     (REMOTE_DESKTOP, "version"): 2, (REMOTE_DESKTOP, "AvailableDeviceTypes"): 7,
-    (SCREEN_CAST, "version"): 4, (SCREEN_CAST, "AvailableSourceTypes"): 3, (SCREEN_CAST, "AvailableCursorModes"): 7,
+    (SCREEN_CAST, "version"): 4, (SCREEN_CAST, "AvailableSourceTypes"): 3, (SCREEN_CAST, "AvailableCursorModes"): 3 if "--no-cursor-metadata" in sys.argv else 7,
 }
 REFUSE = "--refuse" in sys.argv
 bound = []  # (session handle, shortcut id)
