@@ -14,6 +14,8 @@ namespace tenvik::screencast {
 
 namespace {
 
+constexpr auto kReadSettle = std::chrono::milliseconds(300);
+
 const char* const kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
 
 void write_all(int fd, const std::string& bytes) {
@@ -77,6 +79,8 @@ void SelectionOffer::serve(const std::string& mime_type, const std::function<int
 void SelectionOffer::wait_until_read(std::chrono::milliseconds timeout, const std::function<bool()>& ending) {
     std::unique_lock lock(mutex_);
     read_.wait_for(lock, timeout, [&] { return !text_ || text_read_ || ending(); });
+    // The desktop may still be reading the pipe when the transfer is done.
+    if (text_ && text_read_ && !ending()) read_.wait_for(lock, kReadSettle, [&] { return ending(); });
 }
 
 }  // namespace tenvik::screencast
