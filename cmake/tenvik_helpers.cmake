@@ -21,9 +21,10 @@ endfunction()
 # A line "// ctest-labels: unit x11" in the file gives its labels (default: unit).
 # Labels name what a test needs, and so where it runs: "x11" (an X server of
 # its own), "keyring" (a Secret Service daemon), "gnome" (a headless GNOME
-# desktop of its own), "wlroots" (a headless sway of its own) and "python"
-# (Debian's Python) only on Linux, "posix" (POSIX processes, users and
-# devices) not on Windows, "win32" (real Win32, under Wine here) only on Windows; everything
+# desktop of its own), "wlroots" (a headless sway of its own), "portal" (a
+# headless GNOME Shell with xdg-desktop-portal) and "python" (Debian's Python)
+# only on Linux, "posix" (POSIX processes, users and devices) not on Windows,
+# "win32" (real Win32, under Wine here) only on Windows; everything
 # else everywhere.
 # A file that uses QTEST_MAIN is a QTest program; all others get GoogleTest's main.
 function(tenvik_add_tests_in_folder)
@@ -39,7 +40,7 @@ function(tenvik_add_tests_in_folder)
     endif()
     if(WIN32)
       if("x11" IN_LIST labels OR "keyring" IN_LIST labels OR "gnome" IN_LIST labels OR "wlroots" IN_LIST labels
-         OR "python" IN_LIST labels OR "posix" IN_LIST labels)
+         OR "portal" IN_LIST labels OR "python" IN_LIST labels OR "posix" IN_LIST labels)
         continue()
       endif()
     elseif("win32" IN_LIST labels)

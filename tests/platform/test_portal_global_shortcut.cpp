@@ -23,7 +23,7 @@ protected:
     // The stand-in portal, up on the bus.
     std::unique_ptr<testing::ProgramRun> start_portal(const std::vector<std::string>& options = {}) {
         std::vector<std::string> argv{"/usr/bin/python3",
-                                      testing::source_tree_file("tests/support/programs/fake_global_shortcuts_portal.py")};
+                                      testing::source_tree_file("tests/support/programs/fake_portal.py")};
         argv.insert(argv.end(), options.begin(), options.end());
         auto portal = std::make_unique<testing::ProgramRun>(argv, bus_.directory().path().string());
         EXPECT_TRUE(portal->wait_for_output("ready", 20)) << portal->error_output();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/portal/portal_clipboard.h"
 #include "platform/wlroots/wlroots_clipboard.h"
 #include "platform/wlroots/wlroots_desktop_automation.h"
 #include "support/child_process.h"
@@ -59,6 +60,17 @@ TEST_F(SwayDesktop, EveryKindOfInputAndTheClipboardArrive) {
     start(1);
     wlroots::WlrootsClipboard clipboard;
     testing::expect_every_kind_of_input_to_arrive(facility_, clipboard, *probe_);
+}
+
+// A portal without a clipboard of its own (as before xdg-desktop-portal 1.18)
+// on a compositor that hands out data control, as KDE does: the portal
+// desktop's clipboard is the compositor's, and pasting works.
+TEST_F(SwayDesktop, APortalDesktopWithoutAPortalClipboardPastesThroughDataControl) {
+    start(1);
+    std::shared_ptr<Clipboard> clipboard = portal::make_portal_clipboard();
+    clipboard->set_text("门户桌面的文字😀");
+    facility_.hotkey({"ctrl", "v"});
+    EXPECT_TRUE(probe_->wait_for("pasted 门户桌面的文字😀")) << ::testing::PrintToString(probe_->lines());
 }
 
 // The text is served until another program sets the clipboard: after the

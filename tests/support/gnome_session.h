@@ -20,12 +20,16 @@ namespace tenvik::testing {
 // environment points at it: WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland,
 // XDG_CURRENT_DESKTOP=GNOME, DISPLAY (the Xwayland) and what
 // PrivateSessionBus sets; the previous values come back at the end.
+// As `Shell::with_portal`, the compositor is the whole gnome-shell (no
+// Xwayland, the overview left, no hot corner) with xdg-desktop-portal and its
+// GNOME backend, whose dialogs the shell shows.
 class GnomeSession {
 public:
     using Size = MonitorSize;
+    enum class Shell { mutter_only, with_portal };
     // Scales other than whole numbers turn on Mutter's fractional scaling.
     explicit GnomeSession(int width = 1920, int height = 1080, double scale = 1,
-                          std::optional<Size> monitor_on_the_left = std::nullopt);
+                          std::optional<Size> monitor_on_the_left = std::nullopt, Shell shell = Shell::mutter_only);
     ~GnomeSession();
     GnomeSession(const GnomeSession&) = delete;
     GnomeSession& operator=(const GnomeSession&) = delete;
@@ -33,7 +37,7 @@ public:
     double scale() const { return scale_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // The Xwayland's display, e.g. ":3".
+    // The Xwayland's display, e.g. ":3" (none with the portal).
     const std::string& x_display() const { return x_display_; }
     // Mutter's own output so far, for failure messages.
     std::string log() const;
@@ -47,6 +51,8 @@ public:
 
 private:
     void start_mutter();
+    void start_shell();
+    void start_portal();
     void apply_layout();
     void stop_all();
 
@@ -54,6 +60,7 @@ private:
     int height_;
     double scale_;
     std::optional<Size> left_;
+    Shell shell_;
     PrivateSessionBus bus_;
     std::vector<std::unique_ptr<EnvironmentOverride>> environment_;
     std::vector<pid_t> processes_;  // in the order started

@@ -1,5 +1,7 @@
 #include "platform/gnome/mutter_display_config.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <utility>

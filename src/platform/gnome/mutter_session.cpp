@@ -1,17 +1,14 @@
 #include "platform/gnome/mutter_session.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
-#include <thread>
 
-#include "common/log_print.h"
 #include "platform/gnome/mutter_display_config.h"
-#include "platform/linux/descriptor_write.h"
 #include "platform/linux/evdev_keys.h"
 
 namespace tenvik::gnome {
@@ -28,14 +25,7 @@ constexpr const char* kScreenCastStream = "org.gnome.Mutter.ScreenCast.Stream";
 constexpr unsigned kCursorAsMetadata = 2;
 
 constexpr auto kStreamWait = std::chrono::seconds(10);
-constexpr auto kFirstFrameWait = std::chrono::seconds(10);
-constexpr auto kFirstFrameBeforeNudge = std::chrono::milliseconds(1500);
-constexpr int kFirstFrameNudges = 3;
 constexpr auto kClipboardCopyWait = std::chrono::seconds(2);
-// After priming, Mutter needs a moment before the next events count.
-constexpr auto kPrimeSettle = std::chrono::milliseconds(200);
-
-const char* const kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
 
 const char* const kClosedText =
     "GNOME结束了Tenvik的远程桌面会话（可能是在顶栏点了“停止共享”，或桌面重新启动了）：本次运行不能再截屏和操作，请重新开始运行";
@@ -59,12 +49,9 @@ std::runtime_error refused(const dbus::CallError& e) {
 }
 
 GVariant* text_types_option() {
-    GVariantBuilder types;
-    g_variant_builder_init(&types, G_VARIANT_TYPE("as"));
-    for (const char* type : kTextTypes) g_variant_builder_add(&types, "s", type);
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&options, "{sv}", "mime-types", g_variant_builder_end(&types));
+    g_variant_builder_add(&options, "{sv}", "mime-types", screencast::SelectionOffer::mime_types());
     return g_variant_new("(a{sv})", &options);
 }
 
@@ -80,8 +67,7 @@ MutterSession::MutterSession() {
 MutterSession::~MutterSession() {
     // GNOME copies the clipboard's text as soon as it is offered; a session
     // ending right after the offer waits a moment for that copy.
-    std::unique_lock lock(clipboard_mutex_);
-    clipboard_read_.wait_for(lock, kClipboardCopyWait, [&] { return !clipboard_text_ || clipboard_text_read_ || closed_; });
+    clipboard_.wait_until_read(kClipboardCopyWait, [&] { return closed_.load(); });
 }
 
 void MutterSession::open_sessions() {
@@ -121,10 +107,9 @@ void MutterSession::record_monitors() {
         } catch (const dbus::CallError& e) {
             throw refused(e);
         }
-        monitors_.push_back({monitor.monitor, stream.child(0).string(), nullptr});
-        width_ = std::max(width_, monitor.monitor.area.left + monitor.monitor.area.width);
-        height_ = std::max(height_, monitor.monitor.area.top + monitor.monitor.area.height);
+        monitors_.push_back({monitor.monitor, stream.child(0).string(), 0, nullptr});
     }
+    measure_desktop();
 }
 
 void MutterSession::start() {
@@ -159,22 +144,10 @@ void MutterSession::start() {
         }
     }
     for (std::size_t i = 0; i < monitors_.size(); ++i) {
-        monitors_[i].video = std::make_unique<pipewire::VideoStream>(*nodes->ids[i]);
+        monitors_[i].node_id = *nodes->ids[i];
+        monitors_[i].video = std::make_unique<pipewire::VideoStream>(monitors_[i].node_id);
     }
-    // Every monitor's first frame, so that the first screenshot is whole.
-    // Mutter may record a monitor's first picture before its stream is ready
-    // and then sends none until the monitor changes: the pointer crossing it
-    // makes it draw again.
-    RgbImage scratch{width_, height_, std::vector<unsigned char>(static_cast<std::size_t>(width_) * height_ * 3)};
-    for (RecordedMonitor& monitor : monitors_) {
-        ScreenPoint centre{monitor.monitor.area.width / 2, monitor.monitor.area.height / 2};
-        // A new session may drop the first motions.
-        for (int nudge = 0; nudge < kFirstFrameNudges && !monitor.video->wait_for_frame(kFirstFrameBeforeNudge);
-             ++nudge) {
-            move_pointer(monitor, {centre.x + nudge % 2, centre.y});
-        }
-        monitor.video->copy_newest_frame(scratch, monitor.monitor.area.left, monitor.monitor.area.top, kFirstFrameWait);
-    }
+    wait_for_first_frames();
     try {
         bus_.call({kRemoteDesktop, remote_desktop_path_, kRemoteDesktopSession}, "EnableClipboard",
                   g_variant_new_parsed("(@a{sv} {},)"));
@@ -183,49 +156,10 @@ void MutterSession::start() {
     }
 }
 
-// The first events of a new session's virtual devices are lost: one motion
-// to where the pointer already is and a tap of Shift make both devices
-// (where no stream shows the pointer, the motion goes to the primary
-// monitor's centre).
-void MutterSession::prime_input() {
-    const RecordedMonitor* monitor = &monitors_.front();
-    ScreenPoint on_stream;
-    if (std::optional<ReportedPointer> pointer = reported_pointer()) {
-        monitor = pointer->monitor;
-        on_stream = pointer->on_stream;
-    } else {
-        for (const RecordedMonitor& candidate : monitors_) {
-            if (candidate.monitor.primary) monitor = &candidate;
-        }
-        on_stream = {monitor->monitor.area.width / 2, monitor->monitor.area.height / 2};
-    }
-    move_pointer(*monitor, on_stream);
-    priming_motion_ = {{monitor->monitor.area.left + on_stream.x, monitor->monitor.area.top + on_stream.y},
-                       std::chrono::steady_clock::now()};
-    send({{InputEvent::Kind::key, evdev::kLeftShift, true}, {InputEvent::Kind::key, evdev::kLeftShift, false}});
-    std::this_thread::sleep_for(kPrimeSettle);
-}
-
-std::optional<MutterSession::ReportedPointer> MutterSession::reported_pointer() const {
-    std::optional<ReportedPointer> newest;
-    std::uint64_t arrival = 0;
-    for (const RecordedMonitor& monitor : monitors_) {
-        std::optional<pipewire::StreamCursor> cursor = monitor.video->cursor();
-        if (cursor && cursor->on_stream && cursor->arrival > arrival) {
-            arrival = cursor->arrival;
-            newest = ReportedPointer{&monitor, cursor->position};
-        }
-    }
-    return newest;
-}
-
 void MutterSession::check_running() const {
     if (closed_) throw std::runtime_error(kClosedText);
-    for (const RecordedMonitor& monitor : monitors_) {
-        if (std::optional<std::string> failure = monitor.video->failure()) {
-            throw std::runtime_error("GNOME的屏幕录制流已停止（" + *failure + "）：本次运行不能再截屏。" +
-                                     kStartPipeWire);
-        }
+    if (std::optional<std::string> failure = stream_failure()) {
+        throw std::runtime_error("GNOME的屏幕录制流已停止（" + *failure + "）：本次运行不能再截屏。" + kStartPipeWire);
     }
 }
 
@@ -263,11 +197,7 @@ void MutterSession::scroll(int notches) {
 }
 
 void MutterSession::set_clipboard_text(const std::string& text) {
-    {
-        std::lock_guard lock(clipboard_mutex_);
-        clipboard_text_ = text;
-        clipboard_text_read_ = false;
-    }
+    clipboard_.offer(text);
     try {
         bus_.call({kRemoteDesktop, remote_desktop_path_, kRemoteDesktopSession}, "SetSelection", text_types_option());
     } catch (const dbus::CallError& e) {
@@ -279,39 +209,12 @@ void MutterSession::set_clipboard_text(const std::string& text) {
 // On the bus's signal thread: an application pastes, and Mutter asks for the text.
 void MutterSession::serve_clipboard(const std::string& mime_type, unsigned serial) {
     dbus::Target session{kRemoteDesktop, remote_desktop_path_, kRemoteDesktopSession};
-    std::optional<std::string> text;
-    {
-        std::lock_guard lock(clipboard_mutex_);
-        text = clipboard_text_;
-    }
-    bool offered = std::find(std::begin(kTextTypes), std::end(kTextTypes), mime_type) != std::end(kTextTypes);
-    bool served = false;
-    try {
-        if (text && offered) {
-            std::vector<int> fds;
-            dbus::Variant reply = bus_.call_with_fds(session, "SelectionWrite", g_variant_new("(u)", serial), fds);
-            int index = g_variant_get_handle(reply.child(0).get());
-            int fd = index >= 0 && index < static_cast<int>(fds.size()) ? fds[index] : -1;
-            try {
-                if (fd < 0) throw std::runtime_error("GNOME没有给出写入剪贴板的管道");
-                write_all(fd, text->data(), text->size());
-                served = true;
-            } catch (...) {
-                for (int open : fds) ::close(open);
-                throw;
-            }
-            for (int open : fds) ::close(open);
-        }
-        bus_.call(session, "SelectionWriteDone", g_variant_new("(ub)", serial, served ? TRUE : FALSE));
-        if (served) {
-            std::lock_guard lock(clipboard_mutex_);
-            clipboard_text_read_ = clipboard_text_ == text;
-            clipboard_read_.notify_all();
-        }
-    } catch (const std::exception& e) {
-        // Nobody waits for this on our side: the paste in the other program comes out empty.
-        if (!closed_) log_print("剪贴板内容没能交给粘贴它的程序:", e.what());
-    }
+    clipboard_.serve(
+        mime_type, [&] { return bus_.call_for_fd(session, "SelectionWrite", g_variant_new("(u)", serial)); },
+        [&](bool served) {
+            bus_.call(session, "SelectionWriteDone", g_variant_new("(ub)", serial, served ? TRUE : FALSE));
+        },
+        [&] { return closed_.load(); });
 }
 
 }  // namespace tenvik::gnome

@@ -1,28 +1,17 @@
 #include "platform/gnome/shared_mutter_session.h"
 
-#include <mutex>
+#include "platform/linux/shared_session.h"
 
 namespace tenvik::gnome {
 
 namespace {
 
-std::mutex mutex;
-std::shared_ptr<MutterSession> session;
+screencast::SharedSession<MutterSession> shared;
 
 }  // namespace
 
-std::shared_ptr<MutterSession> shared_mutter_session() {
-    std::lock_guard lock(mutex);
-    if (!session) session = std::make_shared<MutterSession>();
-    return session;
-}
+std::shared_ptr<MutterSession> shared_mutter_session() { return shared.get(); }
 
-void end_shared_mutter_session() {
-    std::shared_ptr<MutterSession> ending;
-    {
-        std::lock_guard lock(mutex);
-        ending = std::move(session);
-    }
-}
+void end_shared_mutter_session() { shared.end(); }
 
 }  // namespace tenvik::gnome

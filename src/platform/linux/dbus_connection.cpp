@@ -142,14 +142,15 @@ void Connection::call_in_a_row(const Target& target, const std::vector<Call>& ca
     if (replies->failure) throw *replies->failure;
 }
 
-Variant Connection::call_with_fds(const Target& target, const char* method, GVariant* parameters,
-                                  std::vector<int>& fds, int timeout_ms) {
+int Connection::call_for_fd(const Target& target, const char* method, GVariant* parameters, int timeout_ms) {
     ErrorOwner failure;
     GUnixFDList* fd_list = nullptr;
     GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
         connection_, target.service.c_str(), target.path.c_str(), target.interface.c_str(), method, parameters,
         nullptr, G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &fd_list, nullptr, &failure.error);
     if (!reply) throw call_error(failure.error, target, method);
+    Variant owned(reply);
+    std::vector<int> fds;
     if (fd_list) {
         gint count = 0;
         gint* stolen = g_unix_fd_list_steal_fds(fd_list, &count);
@@ -157,7 +158,15 @@ Variant Connection::call_with_fds(const Target& target, const char* method, GVar
         g_free(stolen);
         g_object_unref(fd_list);
     }
-    return Variant(reply);
+    int index = owned.size() > 0 && g_variant_is_of_type(owned.child(0).get(), G_VARIANT_TYPE_HANDLE)
+                    ? g_variant_get_handle(owned.child(0).get())
+                    : -1;
+    int fd = index >= 0 && index < static_cast<int>(fds.size()) ? fds[index] : -1;
+    for (int other : fds) {
+        if (other != fd) ::close(other);
+    }
+    if (fd < 0) throw std::runtime_error(target.interface + "." + method + " 没有给出文件描述符");
+    return fd;
 }
 
 Variant Connection::property(const Target& target, const char* name) {

@@ -84,10 +84,10 @@ public:
         GVariant* parameters;  // consumed
     };
     void call_in_a_row(const Target& target, const std::vector<Call>& calls, int timeout_ms = 5000);
-    // The same, for a reply that carries file descriptors: they are returned
-    // open and belong to the caller.
-    Variant call_with_fds(const Target& target, const char* method, GVariant* parameters, std::vector<int>& fds,
-                          int timeout_ms = 5000);
+    // The same, for a reply whose first value is a file descriptor (a
+    // handle): it is returned open and belongs to the caller. Throws
+    // CallError, or a plain failure when the reply names no descriptor.
+    int call_for_fd(const Target& target, const char* method, GVariant* parameters, int timeout_ms = 5000);
     Variant property(const Target& target, const char* name);
     bool name_has_owner(const std::string& name);
     // This connection's unique name on the bus (":1.42").

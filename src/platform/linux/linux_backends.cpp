@@ -9,6 +9,8 @@
 #include "platform/gnome/gnome_desktop_automation.h"
 #include "platform/linux/linux_desktop.h"
 #include "platform/linux/portal_global_shortcut.h"
+#include "platform/portal/portal_clipboard.h"
+#include "platform/portal/portal_desktop_automation.h"
 #include "platform/unavailable_window_services.h"
 #include "platform/wlroots/wlroots_clipboard.h"
 #include "platform/wlroots/wlroots_desktop_automation.h"
@@ -18,18 +20,11 @@
 
 namespace tenvik {
 
-namespace {
-
-// Until the portal backends land on this branch.
-std::string not_built_yet() { return "这个桌面的后端（" + desktop_session().backend + "）还没有实现"; }
-
-}  // namespace
-
 std::shared_ptr<DesktopAutomation> make_native_desktop_automation() {
     switch (linux_desktop().backend) {
         case LinuxBackend::gnome: return std::make_shared<gnome::GnomeDesktopAutomation>();
         case LinuxBackend::wlroots: return std::make_shared<wlroots::WlrootsDesktopAutomation>();
-        case LinuxBackend::portal: throw std::runtime_error(not_built_yet());
+        case LinuxBackend::portal: return std::make_shared<portal::PortalDesktopAutomation>();
         case LinuxBackend::x11: break;
     }
     return std::make_shared<x11::X11DesktopAutomation>();
@@ -39,7 +34,7 @@ std::shared_ptr<Clipboard> make_native_clipboard() {
     switch (linux_desktop().backend) {
         case LinuxBackend::gnome: return std::make_shared<gnome::GnomeClipboard>();
         case LinuxBackend::wlroots: return std::make_shared<wlroots::WlrootsClipboard>();
-        case LinuxBackend::portal: throw std::runtime_error(not_built_yet());
+        case LinuxBackend::portal: return portal::make_portal_clipboard();
         case LinuxBackend::x11: break;
     }
     return std::make_shared<x11::X11Clipboard>();

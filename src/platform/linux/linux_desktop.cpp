@@ -7,6 +7,7 @@
 
 #include "common/log_print.h"
 #include "platform/linux/dbus_connection.h"
+#include "platform/linux/portal_request.h"
 #include "platform/linux/wayland_globals.h"
 
 namespace tenvik {
@@ -80,14 +81,8 @@ const Family* family_named(const std::string& name) {
 }
 
 bool portal_offers_remote_desktop(dbus::Connection& bus) {
-    const char* interfaces[] = {"org.freedesktop.portal.RemoteDesktop", "org.freedesktop.portal.ScreenCast"};
-    try {
-        for (const char* interface : interfaces)
-            bus.property({"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", interface}, "version");
-        return true;
-    } catch (const dbus::CallError&) {
-        return false;
-    }
+    return portal::interface_version(bus, "org.freedesktop.portal.RemoteDesktop") &&
+           portal::interface_version(bus, "org.freedesktop.portal.ScreenCast");
 }
 
 }  // namespace
@@ -100,6 +95,15 @@ bool offers_wlroots_protocols(const std::vector<std::string>& wayland_globals) {
                            has(wayland_globals, "ext_output_image_capture_source_manager_v1"));
     return copies_outputs && has(wayland_globals, "zwlr_virtual_pointer_manager_v1") &&
            has(wayland_globals, "zwp_virtual_keyboard_manager_v1");
+}
+
+bool compositor_offers_data_control() {
+    try {
+        return has(wayland_global_interfaces(), "zwlr_data_control_manager_v1");
+    } catch (const std::exception& e) {
+        log_print("无法查询Wayland合成器的接口:", e.what());
+        return false;
+    }
 }
 
 LinuxDesktop choose_linux_desktop(const SessionFacts& facts, const std::string& requested) {

@@ -36,6 +36,11 @@ struct LinuxDesktop {
 // a virtual pointer, a virtual keyboard and a way to copy an output's pixels.
 bool offers_wlroots_protocols(const std::vector<std::string>& wayland_globals);
 
+// Whether the compositor of this session hands any program its clipboard
+// through wlroots' data control (the wlroots compositors and KDE do); a
+// compositor that cannot be asked is logged and counts as not.
+bool compositor_offers_data_control();
+
 // X11 sessions keep X11. On Wayland the first the session offers of Mutter's
 // interfaces (GNOME), the wlroots protocols and the remote-desktop portal;
 // a Wayland desktop offering none keeps X11's backends, which reach only X11

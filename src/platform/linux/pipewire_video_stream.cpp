@@ -69,6 +69,14 @@ struct VideoStream::Impl {
     std::optional<std::string> failure;
     bool streaming = false;
 
+    void await_first_frame(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout) {
+        changed.wait_for(lock, timeout, [&] { return have_frame || failure; });
+        if (failure) throw std::runtime_error(*failure);
+        if (!have_frame) {
+            throw std::runtime_error("PipeWire屏幕流在" + format_real(timeout.count() / 1000.0) + "秒内没有送来画面");
+        }
+    }
+
     void fail(const std::string& text) {
         std::lock_guard lock(mutex);
         if (!failure) failure = text;
@@ -256,12 +264,7 @@ VideoStream::~VideoStream() {
 void VideoStream::copy_newest_frame(RgbImage& target, int left, int top, std::chrono::milliseconds first_frame_wait) {
     Impl& s = *impl_;
     std::unique_lock lock(s.mutex);
-    s.changed.wait_for(lock, first_frame_wait, [&] { return s.have_frame || s.failure; });
-    if (s.failure) throw std::runtime_error(*s.failure);
-    if (!s.have_frame) {
-        throw std::runtime_error("PipeWire屏幕流在" + format_real(first_frame_wait.count() / 1000.0) +
-                                 "秒内没有送来画面");
-    }
+    s.await_first_frame(lock, first_frame_wait);
     int x_from = std::max(0, -left);
     int x_to = std::min(s.width, target.width - left);
     int y_from = std::max(0, -top);
@@ -282,6 +285,16 @@ bool VideoStream::wait_for_frame(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, timeout, [&] { return impl_->have_frame || impl_->failure; }) &&
            impl_->have_frame;
+}
+
+void VideoStream::wait_for_first_frame(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    impl_->await_first_frame(lock, timeout);
+}
+
+VideoStream::FrameSize VideoStream::frame_size() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->have_frame ? FrameSize{impl_->width, impl_->height} : FrameSize{};
 }
 
 std::optional<StreamCursor> VideoStream::cursor() const {

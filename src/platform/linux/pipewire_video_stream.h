@@ -43,6 +43,15 @@ public:
 
     // Whether a frame has come, waiting up to the timeout for the first.
     bool wait_for_frame(std::chrono::milliseconds timeout) const;
+    // The same, throwing when none came or the stream has ended.
+    void wait_for_first_frame(std::chrono::milliseconds timeout) const;
+
+    // The size of the frames in pixels; zero before the first.
+    struct FrameSize {
+        int width = 0;
+        int height = 0;
+    };
+    FrameSize frame_size() const;
 
     // The newest cursor metadata; nullopt before the first.
     std::optional<StreamCursor> cursor() const;

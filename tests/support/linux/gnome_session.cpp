@@ -26,14 +26,15 @@ const dbus::Target kDisplayConfig{"org.gnome.Mutter.DisplayConfig", "/org/gnome/
 
 }  // namespace
 
-GnomeSession::GnomeSession(int width, int height, double scale, std::optional<Size> monitor_on_the_left)
-    : width_(width), height_(height), scale_(scale), left_(monitor_on_the_left) {
+GnomeSession::GnomeSession(int width, int height, double scale, std::optional<Size> monitor_on_the_left, Shell shell)
+    : width_(width), height_(height), scale_(scale), left_(monitor_on_the_left), shell_(shell) {
     bool fractional = scale != std::floor(scale);
     // GSettings from a key file: no dconf daemon; fractional scales need
     // Mutter's layout in logical pixels.
     write_file(bus_.directory().path() / "config/glib-2.0/settings/keyfile",
                std::string(fractional ? "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" : "") +
-                   "[org/gnome/desktop/interface]\nenable-animations=false\n");
+                   // A pointer at (0, 0) would open the shell's overview.
+                   "[org/gnome/desktop/interface]\nenable-animations=false\nenable-hot-corners=false\n");
     const std::pair<const char*, std::optional<std::string>> variables[] = {
         {"GSETTINGS_BACKEND", "keyfile"},
         {"XDG_SESSION_TYPE", "wayland"},
@@ -51,7 +52,12 @@ GnomeSession::GnomeSession(int width, int height, double scale, std::optional<Si
             throw std::runtime_error("PipeWire did not start");
         processes_.push_back(start_logged("wireplumber", bus_.directory().file("wireplumber.log")));
         pipewire_ = processes_;
-        start_mutter();
+        if (shell_ == Shell::with_portal) {
+            start_shell();
+            start_portal();
+        } else {
+            start_mutter();
+        }
         if (scale != 1 || left_) apply_layout();
     } catch (...) {
         stop_all();
@@ -78,7 +84,13 @@ void GnomeSession::stop_pipewire() {
     pipewire_.clear();
 }
 
-std::string GnomeSession::log() const { return read_file(bus_.directory().file("mutter.log")); }
+std::string GnomeSession::log() const {
+    std::string text = read_file(bus_.directory().file("mutter.log"));
+    for (const char* portal_log : {"xdp-gnome.log", "xdp.log"}) {
+        if (fs::exists(bus_.directory().file(portal_log))) text += read_file(bus_.directory().file(portal_log));
+    }
+    return text;
+}
 
 void GnomeSession::start_mutter() {
     std::string display = environment_variable("WAYLAND_DISPLAY").value();
@@ -116,6 +128,50 @@ void GnomeSession::start_mutter() {
         }, 20))
         throw std::runtime_error("Xwayland on " + x_display_ + " does not answer: " + log());
     environment_.push_back(std::make_unique<EnvironmentOverride>("DISPLAY", x_display_));
+}
+
+void GnomeSession::start_shell() {
+    // gnome-shell talks to logind on the system bus wherever /run/systemd/seats
+    // exists, and does not start without one: an empty private bus will do.
+    std::string system_bus = bus_.directory().file("runtime") + "/system-bus";
+    processes_.push_back(start_logged("dbus-daemon --session --nofork --address=unix:path=" + system_bus,
+                                      bus_.directory().file("system-bus.log")));
+    if (!wait_until([&] { return fs::exists(system_bus); }, 10)) throw std::runtime_error("the system bus did not start");
+    environment_.push_back(std::make_unique<EnvironmentOverride>("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + system_bus));
+    std::string display = environment_variable("WAYLAND_DISPLAY").value();
+    std::string socket = bus_.directory().file("runtime") + "/" + display;
+    processes_.push_back(start_logged("gnome-shell --headless --wayland --no-x11 --wayland-display " + display +
+                                          " --virtual-monitor " + std::to_string(width_) + "x" + std::to_string(height_),
+                                      bus_.directory().file("mutter.log")));
+    if (!wait_until([&] { return fs::exists(socket) && bus_.name_has_owner("org.gnome.Mutter.ScreenCast"); }, 30))
+        throw std::runtime_error("gnome-shell did not start: " + log());
+    // It opens the overview, where windows are thumbnails, as its start-up
+    // ends: closed once it has started.
+    if (!wait_until([&] { return log().find("GNOME Shell started") != std::string::npos; }, 30))
+        throw std::runtime_error("gnome-shell did not finish starting: " + log());
+    dbus::Connection bus;
+    const dbus::Target shell{"org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell"};
+    const dbus::Target properties{shell.service, shell.path, "org.freedesktop.DBus.Properties"};
+    if (!wait_until([&] {
+            try {
+                if (!g_variant_get_boolean(bus.property(shell, "OverviewActive").get())) return true;
+                bus.call(properties, "Set", g_variant_new_parsed("('org.gnome.Shell', 'OverviewActive', <false>)"));
+                return false;
+            } catch (const dbus::CallError&) {
+                return false;
+            }
+        }, 20))
+        throw std::runtime_error("gnome-shell's overview stays open: " + log());
+}
+
+// The GNOME backend first: the frontend looks its backends up once, at start.
+void GnomeSession::start_portal() {
+    processes_.push_back(start_logged("/usr/libexec/xdg-desktop-portal-gnome", bus_.directory().file("xdp-gnome.log")));
+    if (!wait_until([&] { return bus_.name_has_owner("org.freedesktop.impl.portal.desktop.gnome"); }, 20))
+        throw std::runtime_error("xdg-desktop-portal-gnome did not start: " + log());
+    processes_.push_back(start_logged("/usr/libexec/xdg-desktop-portal -r", bus_.directory().file("xdp.log")));
+    if (!wait_until([&] { return bus_.name_has_owner("org.freedesktop.portal.Desktop"); }, 20))
+        throw std::runtime_error("xdg-desktop-portal did not start: " + log());
 }
 
 // The primary monitor (Mutter's first) at its scale, the second one left of it.
