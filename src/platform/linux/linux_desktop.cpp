@@ -8,7 +8,7 @@
 #include "common/log_print.h"
 #include "platform/linux/dbus_connection.h"
 #include "platform/linux/portal_request.h"
-#include "platform/linux/wayland_globals.h"
+#include "platform/linux/wayland_connection.h"
 
 namespace tenvik {
 

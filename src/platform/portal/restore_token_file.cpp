@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/durable_replace.h"
+#include "platform/linux/descriptor_write.h"
 
 namespace tenvik::portal {
 
@@ -33,7 +35,7 @@ bool plausible(const std::string& token) {
 std::string restore_token_path() {
     const char* data = std::getenv("XDG_DATA_HOME");
     fs::path folder;
-    // The base directory specification ignores a relative path.
+    // A relative XDG_DATA_HOME is invalid and ignored, as other programs do.
     if (data && *data && fs::path(data).is_absolute()) {
         folder = data;
     } else if (const char* home = std::getenv("HOME"); home && *home) {
@@ -71,13 +73,17 @@ void keep_restore_token(const std::string& token) {
     int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) throw std::runtime_error("无法写入 " + written + ": " + std::strerror(errno));
     std::string line = token + "\n";
-    bool complete = ::fchmod(fd, 0600) == 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    int failure = errno;
-    ::close(fd);
     try {
-        if (!complete) throw std::runtime_error("无法写入 " + written + ": " + std::strerror(failure));
+        try {
+            if (::fchmod(fd, 0600) != 0) throw std::runtime_error(std::strerror(errno));
+            write_all(fd, line.data(), line.size());
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error("无法写入 " + written + ": " + e.what());
+        }
+        ::close(std::exchange(fd, -1));
         replace_file_durably(written, path.string());
     } catch (...) {
+        if (fd >= 0) ::close(fd);
         fs::remove(written, error);
         throw;
     }

@@ -5,7 +5,7 @@
 
 #include "platform/wlroots/output_capture.h"
 #include "platform/wlroots/shm_buffer.h"
-#include "platform/wlroots/wayland_connection.h"
+#include "platform/linux/wayland_connection.h"
 
 struct ext_image_capture_source_v1;
 struct ext_image_copy_capture_manager_v1;

@@ -5,7 +5,7 @@
 
 #include "platform/wlroots/output_capture.h"
 #include "platform/wlroots/shm_buffer.h"
-#include "platform/wlroots/wayland_connection.h"
+#include "platform/linux/wayland_connection.h"
 
 struct zwlr_screencopy_manager_v1;
 

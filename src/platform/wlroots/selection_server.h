@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/wlroots/wayland_connection.h"
+#include "platform/linux/wayland_connection.h"
 
 struct zwlr_data_control_device_v1;
 struct zwlr_data_control_manager_v1;

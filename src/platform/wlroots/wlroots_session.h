@@ -8,7 +8,7 @@
 #include "platform/wlroots/output_capture.h"
 #include "platform/wlroots/output_layout.h"
 #include "platform/wlroots/virtual_keyboard.h"
-#include "platform/wlroots/wayland_connection.h"
+#include "platform/linux/wayland_connection.h"
 
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_virtual_pointer_v1;

@@ -1,4 +1,4 @@
-#include "platform/wlroots/wayland_connection.h"
+#include "platform/linux/wayland_connection.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,16 +8,26 @@
 
 #include <poll.h>
 
-namespace tenvik::wlroots {
+namespace tenvik {
+
+std::vector<std::string> wayland_global_interfaces() { return WaylandConnection().interfaces(); }
+
+namespace {
+
+[[noreturn]] void cannot_connect(const std::string& why) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    throw std::runtime_error(std::string("无法连接Wayland合成器（WAYLAND_DISPLAY=") + (name ? name : "") + "，" + why +
+                             "）：请在桌面会话里直接启动Tenvik（不要通过SSH、sudo或容器）");
+}
+
+}  // namespace
 
 WaylandConnection::WaylandConnection() {
+    // Checked first, as libwayland would print its own complaint to the terminal.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!(name && name[0] == '/') && !std::getenv("XDG_RUNTIME_DIR")) cannot_connect("没有设置XDG_RUNTIME_DIR");
     display_ = wl_display_connect(nullptr);
-    if (!display_) {
-        const char* name = std::getenv("WAYLAND_DISPLAY");
-        throw std::runtime_error(std::string("无法连接Wayland合成器（WAYLAND_DISPLAY=") + (name ? name : "") + "，" +
-                                 std::strerror(errno) +
-                                 "）：请在桌面会话里直接启动Tenvik（不要通过SSH、sudo或容器）");
-    }
+    if (!display_) cannot_connect(std::strerror(errno));
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &kRegistryListener, this);
     try {
@@ -32,6 +42,12 @@ WaylandConnection::WaylandConnection() {
 WaylandConnection::~WaylandConnection() {
     wl_registry_destroy(registry_);
     wl_display_disconnect(display_);
+}
+
+std::vector<std::string> WaylandConnection::interfaces() const {
+    std::vector<std::string> names;
+    for (const auto& [interface, global] : globals_) names.push_back(interface);
+    return names;
 }
 
 void WaylandConnection::announced(void* data, wl_registry*, std::uint32_t name, const char* interface,
@@ -117,4 +133,4 @@ bool WaylandConnection::dispatch_until(const std::function<bool()>& condition, s
     return true;
 }
 
-}  // namespace tenvik::wlroots
+}  // namespace tenvik

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
-namespace tenvik::wlroots {
+namespace tenvik {
+
+// The interfaces the compositor of WAYLAND_DISPLAY announces to its clients
+// ("zwlr_screencopy_manager_v1", ...), asked over a connection of its own.
+// Throws as the connection does.
+std::vector<std::string> wayland_global_interfaces();
 
 // A connection to the compositor named by WAYLAND_DISPLAY, with the globals
 // its registry offered at the start. Failures throw with a Chinese text that
@@ -24,6 +29,8 @@ public:
     wl_display* display() const { return display_; }
 
     bool offers(const wl_interface& interface) const { return globals_.count(interface.name) > 0; }
+    // The names of every offered global's interface.
+    std::vector<std::string> interfaces() const;
     // Binds the offered global at the lower of its version and `version`;
     // throws naming what the desktop lacks (`what`) when it is not offered.
     void* bind(const wl_interface& interface, std::uint32_t version, const std::string& what);
@@ -59,4 +66,4 @@ private:
     std::multimap<std::string, Global> globals_;
 };
 
-}  // namespace tenvik::wlroots
+}  // namespace tenvik
