@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/linux/desktop_grid.h"
-#include "platform/linux/input_events.h"
+#include "platform/linux/evdev_events.h"
 #include "platform/pointer_path.h"
 
 namespace tenvik::wlroots {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/desktop_automation.h"
-#include "platform/linux/input_events.h"
+#include "platform/linux/evdev_events.h"
 #include "platform/wlroots/output_capture.h"
 #include "platform/wlroots/output_layout.h"
 #include "platform/wlroots/virtual_keyboard.h"

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "platform/desktop_automation.h"
-#include "platform/linux/remote_desktop_session.h"
+#include "platform/remote_desktop/remote_desktop_session.h"
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 // The facility on a Wayland desktop that hands out a remote-desktop session
 // with screen-cast streams: screenshots are the newest frames of the streams,
@@ -69,4 +69,4 @@ private:
     std::optional<OwnMove> own_move_;
 };
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop

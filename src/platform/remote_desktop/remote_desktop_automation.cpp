@@ -1,14 +1,14 @@
-#include "platform/linux/remote_desktop_automation.h"
+#include "platform/remote_desktop/remote_desktop_automation.h"
 
 #include <chrono>
 #include <cmath>
 
 #include "platform/failsafe.h"
 #include "platform/linux/desktop_grid.h"
-#include "platform/linux/input_events.h"
+#include "platform/linux/evdev_events.h"
 #include "platform/pointer_path.h"
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 namespace {
 
@@ -130,4 +130,4 @@ void RemoteDesktopAutomation::hotkey(const std::vector<std::string>& keys) {
     session_to_act()->send(evdev::chord_events(keys));
 }
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop

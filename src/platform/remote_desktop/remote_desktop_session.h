@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/desktop_automation.h"
-#include "platform/linux/input_events.h"
+#include "platform/linux/evdev_events.h"
 #include "platform/linux/pipewire_video_stream.h"
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 using evdev::InputEvent;
 
@@ -91,4 +91,4 @@ private:
     Motion priming_motion_;
 };
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop
