@@ -4,17 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/failsafe.h"
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
-
-// A screenshot: rows of tightly packed 8-bit RGB pixels.
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-};
 
 // The desktop automation facility. Coordinates are screen pixels, the grid of
 // the screenshot; operations without a point act at the pointer. Failures are

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_automation.h"
 #include "platform/linux/evdev_events.h"
 #include "platform/linux/pipewire_video_stream.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::remote_desktop {
 

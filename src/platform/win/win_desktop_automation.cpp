@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "platform/desktop_automation.h"
+#include "platform/failsafe.h"
 #include "platform/pointer_path.h"
 #include "platform/win/win_input.h"
 #include "platform/win/win_monitors.h"

@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/desktop_automation.h"
 #include "platform/linux/evdev_events.h"
+#include "platform/linux/wayland_connection.h"
+#include "platform/screen_types.h"
 #include "platform/wlroots/output_capture.h"
 #include "platform/wlroots/output_layout.h"
 #include "platform/wlroots/virtual_keyboard.h"
-#include "platform/linux/wayland_connection.h"
 
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_virtual_pointer_v1;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/failsafe.h"
 #include "platform/pointer_path.h"
 #include "platform/x11/x11_key_names.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failsafe.h"
+#include "platform/screen_types.h"
 #include "platform/x11/x11_keyboard_map.h"
 
 namespace tenvik::x11 {
