@@ -32,7 +32,9 @@ public:
     virtual void right_click() = 0;
     virtual void mouse_down() = 0;
     virtual void mouse_up() = 0;
-    // Positive scrolls up; 120 units make one wheel notch.
+    // Positive scrolls up; kWheelUnitsPerNotch units make one wheel notch,
+    // on every system.
+    static constexpr int kWheelUnitsPerNotch = 120;
     virtual void scroll(int amount) = 0;
     // Left button down here, move over the duration, release at the end point.
     virtual void drag_to(double x, double y, double duration_seconds) = 0;

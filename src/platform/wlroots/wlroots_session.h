@@ -20,7 +20,7 @@ struct OutputReport;
 // The run's connection to a wlroots compositor: its outputs on the
 // whole-desktop grid, their pictures, and a pointer and a keyboard of the
 // program's own. Failures throw with a Chinese text that says what to do.
-class WlrootsSession {
+class WlrootsSession : public evdev::EventSink {
 public:
     WlrootsSession();
     ~WlrootsSession();
@@ -33,11 +33,8 @@ public:
     RgbImage screenshot();
     // Absolute motion to a pixel of an output (whole-desktop grid).
     void move_pointer(std::size_t output, ScreenPoint pixel);
-    // Sends the events in a row and returns once the compositor has taken
-    // them all.
-    void send(const std::vector<evdev::InputEvent>& events);
-    // Wheel notches; positive scrolls down, as the kernel counts them.
-    void scroll(int notches);
+    void send(const std::vector<evdev::InputEvent>& events) override;
+    void scroll(int notches) override;
 
 private:
     void read_outputs();
