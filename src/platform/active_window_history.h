@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/window_services.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
 

@@ -4,17 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/failsafe.h"
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
-
-// A screenshot: rows of tightly packed 8-bit RGB pixels.
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-};
 
 // The desktop automation facility. Coordinates are screen pixels, the grid of
 // the screenshot; operations without a point act at the pointer. Failures are
@@ -40,7 +32,9 @@ public:
     virtual void right_click() = 0;
     virtual void mouse_down() = 0;
     virtual void mouse_up() = 0;
-    // Positive scrolls up; 120 units make one wheel notch.
+    // Positive scrolls up; kWheelUnitsPerNotch units make one wheel notch,
+    // on every system.
+    static constexpr int kWheelUnitsPerNotch = 120;
     virtual void scroll(int amount) = 0;
     // Left button down here, move over the duration, release at the end point.
     virtual void drag_to(double x, double y, double duration_seconds) = 0;

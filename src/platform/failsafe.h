@@ -2,13 +2,9 @@
 
 #include <optional>
 
-namespace tenvik {
+#include "platform/screen_types.h"
 
-struct ScreenPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const ScreenPoint&) const = default;
-};
+namespace tenvik {
 
 // The fail-safe: throws when the pointer rests in a corner of a width x height
 // screen that the program's own last move (`own`) did not put it in, which is

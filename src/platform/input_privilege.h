@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/failsafe.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
 

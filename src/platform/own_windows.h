@@ -3,8 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/failsafe.h"
-#include "platform/window_services.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/failsafe.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
 

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace tenvik {
+#include "platform/screen_types.h"
 
-// A native window handle: HWND on Windows, the NSWindow pointer on macOS.
-using NativeWindowHandle = std::uintptr_t;
+namespace tenvik {
 
 // One window of this application as AppKit lists it.
 struct AppWindow {

@@ -4,7 +4,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/desktop_automation.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 #include "screen/frame_cache.h"
 #include "settings/config.h"
 #include "support/fake_chat_server.h"

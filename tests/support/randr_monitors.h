@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::testing {
 

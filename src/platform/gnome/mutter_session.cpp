@@ -9,11 +9,13 @@
 #include <stdexcept>
 
 #include "platform/gnome/mutter_display_config.h"
-#include "platform/linux/evdev_keys.h"
+#include "platform/remote_desktop/session_texts.h"
 
 namespace tenvik::gnome {
 
 namespace {
+
+using remote_desktop::kStartPipeWire;
 
 constexpr const char* kRemoteDesktop = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* kScreenCast = "org.gnome.Mutter.ScreenCast";
@@ -25,13 +27,6 @@ constexpr const char* kScreenCastStream = "org.gnome.Mutter.ScreenCast.Stream";
 constexpr unsigned kCursorAsMetadata = 2;
 
 constexpr auto kStreamWait = std::chrono::seconds(10);
-constexpr auto kClipboardCopyWait = std::chrono::seconds(2);
-
-const char* const kClosedText =
-    "GNOME结束了Tenvik的远程桌面会话（可能是在顶栏点了“停止共享”，或桌面重新启动了）：本次运行不能再截屏和操作，请重新开始运行";
-
-const char* const kStartPipeWire =
-    "请确认PipeWire和WirePlumber正在运行（systemctl --user start pipewire wireplumber；没有安装就安装pipewire和wireplumber后重新登录），然后重新开始运行";
 
 std::runtime_error refused(const dbus::CallError& e) {
     std::string text = e.what();
@@ -51,7 +46,7 @@ std::runtime_error refused(const dbus::CallError& e) {
 GVariant* text_types_option() {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&options, "{sv}", "mime-types", screencast::SelectionOffer::mime_types());
+    g_variant_builder_add(&options, "{sv}", "mime-types", remote_desktop::SelectionOffer::mime_types());
     return g_variant_new("(a{sv})", &options);
 }
 
@@ -65,9 +60,7 @@ MutterSession::MutterSession() {
 }
 
 MutterSession::~MutterSession() {
-    // GNOME copies the clipboard's text as soon as it is offered; a session
-    // ending right after the offer waits a moment for that copy.
-    clipboard_.wait_until_read(kClipboardCopyWait, [&] { return closed_.load(); });
+    clipboard_.wait_for_copy([&] { return closed_.load(); });
 }
 
 void MutterSession::open_sessions() {
@@ -157,9 +150,9 @@ void MutterSession::start() {
 }
 
 void MutterSession::check_running() const {
-    if (closed_) throw std::runtime_error(kClosedText);
+    if (closed_) throw std::runtime_error(remote_desktop::session_closed_text("GNOME", "在顶栏"));
     if (std::optional<std::string> failure = stream_failure()) {
-        throw std::runtime_error("GNOME的屏幕录制流已停止（" + *failure + "）：本次运行不能再截屏。" + kStartPipeWire);
+        throw std::runtime_error(remote_desktop::stream_stopped_text("GNOME", *failure));
     }
 }
 
@@ -168,7 +161,7 @@ void MutterSession::notify(const std::vector<dbus::Connection::Call>& calls) {
         bus_.call_in_a_row({kRemoteDesktop, remote_desktop_path_, kRemoteDesktopSession}, calls);
     } catch (const dbus::CallError& e) {
         check_running();
-        throw std::runtime_error(std::string("GNOME没有接受模拟输入（") + e.what() + "）：请重新开始运行");
+        throw std::runtime_error(remote_desktop::input_refused_text("GNOME", e.what()));
     }
 }
 

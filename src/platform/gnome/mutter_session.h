@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "platform/linux/dbus_connection.h"
-#include "platform/linux/remote_desktop_session.h"
-#include "platform/linux/selection_offer.h"
+#include "platform/remote_desktop/remote_desktop_session.h"
+#include "platform/remote_desktop/selection_offer.h"
 
 namespace tenvik::gnome {
 
-using screencast::InputEvent;
-using screencast::RecordedMonitor;
+using evdev::InputEvent;
+using remote_desktop::RecordedMonitor;
 
 // Mutter's own remote-desktop session, tied to a screen-cast session that
 // records every monitor, on a private bus connection: what the GNOME backends
 // capture, act and paste through. Input goes to Mutter directly, so no
 // window needs the focus and no consent dialog appears; GNOME shows its
 // screen-sharing indicator while the session lives.
-class MutterSession : public screencast::RemoteDesktopSession {
+class MutterSession : public remote_desktop::RemoteDesktopSession {
 public:
     // Starts both sessions and waits for every monitor's first frame, then
     // primes the input (Mutter drops the first events of a new session).
@@ -49,7 +49,7 @@ private:
     std::string remote_desktop_path_;
     std::string screen_cast_path_;
     std::atomic<bool> closed_{false};
-    screencast::SelectionOffer clipboard_;
+    remote_desktop::SelectionOffer clipboard_;
 
     // Last, so that it goes first: its signal thread, which runs the handlers
     // above, ends before anything they touch.

@@ -1,12 +1,12 @@
 #include "platform/gnome/shared_mutter_session.h"
 
-#include "platform/linux/shared_session.h"
+#include "platform/remote_desktop/shared_session.h"
 
 namespace tenvik::gnome {
 
 namespace {
 
-screencast::SharedSession<MutterSession> shared;
+remote_desktop::SharedSession<MutterSession> shared;
 
 }  // namespace
 

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failsafe.h"
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 
 namespace tenvik {
 

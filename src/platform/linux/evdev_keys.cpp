@@ -49,8 +49,6 @@ KeyStroke stroke_of_character(char character) {
 
 unsigned code_of(NamedKey key) {
     using enum NamedKey;
-    if (key >= F1 && key <= F24) return kFunctionKeys[static_cast<int>(key) - static_cast<int>(F1)];
-    if (key >= Numpad0 && key <= Numpad9) return kNumpadDigits[static_cast<int>(key) - static_cast<int>(Numpad0)];
     switch (key) {
         case Ctrl: return KEY_LEFTCTRL;
         case CtrlRight: return KEY_RIGHTCTRL;
@@ -95,8 +93,16 @@ unsigned code_of(NamedKey key) {
         case NextTrack: return KEY_NEXTSONG;
         case PrevTrack: return KEY_PREVIOUSSONG;
         case MediaStop: return KEY_STOPCD;
-        default: return KEY_RESERVED;
+        // Only the ends of these ranges are enumerators; every key between
+        // them is taken after the switch.
+        case F1:
+        case F24:
+        case Numpad0:
+        case Numpad9: break;
     }
+    if (key >= F1 && key <= F24) return kFunctionKeys[static_cast<int>(key) - static_cast<int>(F1)];
+    if (key >= Numpad0 && key <= Numpad9) return kNumpadDigits[static_cast<int>(key) - static_cast<int>(Numpad0)];
+    return KEY_RESERVED;
 }
 
 }  // namespace

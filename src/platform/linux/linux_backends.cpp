@@ -1,5 +1,8 @@
-// The one place where a Linux process's backends are made, by the desktop
-// chosen for it (linux_desktop.h).
+// Where a Linux process's backends that differ between desktops are made, by
+// the desktop chosen for it (linux_desktop.h). The rest serve every desktop
+// alike: our own windows are X11 windows on Wayland too, through Xwayland
+// (x11/x11_own_windows.cpp), and the credential store is the Secret
+// Service's (libsecret_credential_store.cpp).
 #include <stdexcept>
 
 #include "platform/clipboard.h"

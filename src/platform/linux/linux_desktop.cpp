@@ -81,8 +81,8 @@ const Family* family_named(const std::string& name) {
 }
 
 bool portal_offers_remote_desktop(dbus::Connection& bus) {
-    return portal::interface_version(bus, "org.freedesktop.portal.RemoteDesktop") &&
-           portal::interface_version(bus, "org.freedesktop.portal.ScreenCast");
+    return xdg_portal::interface_version(bus, "org.freedesktop.portal.RemoteDesktop") &&
+           xdg_portal::interface_version(bus, "org.freedesktop.portal.ScreenCast");
 }
 
 }  // namespace

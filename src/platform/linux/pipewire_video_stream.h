@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop_automation.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::pipewire {
 

@@ -15,29 +15,32 @@ namespace {
 constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* kShortcutId = "tenvik-stop";
 
-const dbus::Target kShortcuts{portal::kService, portal::kObjectPath, kGlobalShortcuts};
+const dbus::Target kShortcuts{xdg_portal::kService, xdg_portal::kObjectPath, kGlobalShortcuts};
 
 class PortalGlobalShortcut final : public GlobalKeyChord {
 public:
     PortalGlobalShortcut(const KeyChord& chord, std::function<void()> pressed) : pressed_(std::move(pressed)) {
-        if (!portal::interface_version(bus_, kGlobalShortcuts)) {
+        if (!xdg_portal::interface_version(bus_, kGlobalShortcuts)) {
             throw GlobalKeyChordUnavailable(
                 "这个桌面没有全局快捷键接口（xdg-desktop-portal的GlobalShortcuts），停止快捷键 " + chord.text +
                 " 不可用。要停止运行，请点控制窗口的“⏹ 停止执行”按钮，或在终端里按 Ctrl+C");
         }
         create_session();
-        bus_.subscribe(portal::kService, kGlobalShortcuts, "Activated", portal::kObjectPath, [this](const dbus::Variant& parameters) {
-            if (parameters.child(0).string() == session_ && parameters.child(1).string() == kShortcutId) pressed_();
-        });
+        bus_.subscribe(xdg_portal::kService, kGlobalShortcuts, "Activated", xdg_portal::kObjectPath,
+                       [this](const dbus::Variant& parameters) {
+                           if (parameters.child(0).string() == session_ && parameters.child(1).string() == kShortcutId)
+                               pressed_();
+                       });
         bind(chord);
     }
 
 private:
     void create_session() {
-        portal::PortalRequest request(bus_);
+        xdg_portal::PortalRequest request(bus_);
         GVariantBuilder options;
         request.start_options(&options);
-        g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(portal::new_token().c_str()));
+        g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                              g_variant_new_string(xdg_portal::new_token().c_str()));
         call("CreateSession", g_variant_new("(a{sv})", &options));
         dbus::Variant handle = request.results("创建全局快捷键会话").lookup("session_handle");
         if (!handle) throw std::runtime_error("桌面创建的全局快捷键会话没有句柄");
@@ -53,7 +56,7 @@ private:
         GVariantBuilder shortcuts;
         g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
         g_variant_builder_add(&shortcuts, "(sa{sv})", kShortcutId, &properties);
-        portal::PortalRequest request(bus_);
+        xdg_portal::PortalRequest request(bus_);
         GVariantBuilder options;
         request.start_options(&options);
         call("BindShortcuts", g_variant_new("(oa(sa{sv})sa{sv})", session_.c_str(), &shortcuts, "", &options));

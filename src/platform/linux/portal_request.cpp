@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-namespace tenvik::portal {
+namespace tenvik::xdg_portal {
 
 std::string new_token() {
     static std::atomic<int> counter{0};
@@ -61,4 +61,4 @@ dbus::Variant PortalRequest::results(const std::string& what, std::chrono::secon
     return state_->results;
 }
 
-}  // namespace tenvik::portal
+}  // namespace tenvik::xdg_portal

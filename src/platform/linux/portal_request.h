@@ -8,7 +8,7 @@
 
 #include "platform/linux/dbus_connection.h"
 
-namespace tenvik::portal {
+namespace tenvik::xdg_portal {
 
 constexpr const char* kService = "org.freedesktop.portal.Desktop";
 constexpr const char* kObjectPath = "/org/freedesktop/portal/desktop";
@@ -48,4 +48,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace tenvik::portal
+}  // namespace tenvik::xdg_portal

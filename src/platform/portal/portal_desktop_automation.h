@@ -2,14 +2,14 @@
 
 #include <optional>
 
-#include "platform/linux/remote_desktop_automation.h"
+#include "platform/remote_desktop/remote_desktop_automation.h"
 
 namespace tenvik::portal {
 
 // The facility on a Wayland desktop through xdg-desktop-portal's
 // remote-desktop session (KDE Plasma and the desktops without a backend of
 // their own): the desktop asks the user's consent when the session starts.
-class PortalDesktopAutomation : public screencast::RemoteDesktopAutomation {
+class PortalDesktopAutomation : public remote_desktop::RemoteDesktopAutomation {
 public:
     PortalDesktopAutomation();
     // Where the portal's streams carry the pointer as metadata; asked of the

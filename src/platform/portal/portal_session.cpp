@@ -7,6 +7,7 @@
 #include "platform/linux/desktop_grid.h"
 #include "platform/linux/portal_request.h"
 #include "platform/portal/restore_token_file.h"
+#include "platform/remote_desktop/session_texts.h"
 
 namespace tenvik::portal {
 
@@ -17,9 +18,9 @@ constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr const char* kClipboard = "org.freedesktop.portal.Clipboard";
 constexpr const char* kSession = "org.freedesktop.portal.Session";
 
-const dbus::Target kRemoteDesktopTarget{kService, kObjectPath, kRemoteDesktop};
-const dbus::Target kScreenCastTarget{kService, kObjectPath, kScreenCast};
-const dbus::Target kClipboardTarget{kService, kObjectPath, kClipboard};
+const dbus::Target kRemoteDesktopTarget{xdg_portal::kService, xdg_portal::kObjectPath, kRemoteDesktop};
+const dbus::Target kScreenCastTarget{xdg_portal::kService, xdg_portal::kObjectPath, kScreenCast};
+const dbus::Target kClipboardTarget{xdg_portal::kService, xdg_portal::kObjectPath, kClipboard};
 
 // Device and source types, and modes, as the portal numbers them.
 constexpr unsigned kKeyboard = 1;
@@ -33,7 +34,6 @@ constexpr unsigned kPersistingVersion = 2;
 
 // The user reads the dialog and chooses.
 constexpr auto kConsentWait = std::chrono::seconds(180);
-constexpr auto kClipboardCopyWait = std::chrono::seconds(2);
 
 const char* const kNoPortal =
     "这个桌面没有可用的xdg-desktop-portal远程桌面接口（org.freedesktop.portal.RemoteDesktop和ScreenCast）：请安装并运行"
@@ -47,12 +47,6 @@ const char* const kRefused =
 const char* const kNoInput =
     "桌面只允许了屏幕共享，没有允许远程操作键盘和鼠标（对话框里的“允许远程交互”或“允许远程控制”没有打开）："
     "请重新开始运行，并在对话框里打开它再点“共享”";
-
-const char* const kClosed =
-    "桌面结束了Tenvik的远程桌面会话（可能是点了“停止共享”，或桌面重新启动了）：本次运行不能再截屏和操作，请重新开始运行";
-
-const char* const kStartPipeWire =
-    "请确认PipeWire和WirePlumber正在运行（systemctl --user start pipewire wireplumber），然后重新开始运行";
 
 const char* const kClipboardRefused =
     "桌面没有让Tenvik的远程桌面会话使用剪贴板：在这个桌面上粘贴文字（输入文字的步骤）不能用。请重新开始运行，"
@@ -82,12 +76,12 @@ bool portal_reports_pointer(dbus::Connection& bus) {
 
 bool portal_offers_clipboard() {
     dbus::Connection bus;
-    return interface_version(bus, kClipboard).has_value();
+    return xdg_portal::interface_version(bus, kClipboard).has_value();
 }
 
 PortalSession::PortalSession() {
-    std::optional<unsigned> version = interface_version(bus_, kRemoteDesktop);
-    if (!version || !interface_version(bus_, kScreenCast)) throw std::runtime_error(kNoPortal);
+    std::optional<unsigned> version = xdg_portal::interface_version(bus_, kRemoteDesktop);
+    if (!version || !xdg_portal::interface_version(bus_, kScreenCast)) throw std::runtime_error(kNoPortal);
     persists_ = version && *version >= kPersistingVersion;
     if (persists_) {
         try {
@@ -108,16 +102,15 @@ PortalSession::PortalSession() {
 }
 
 PortalSession::~PortalSession() {
-    // A desktop may copy the clipboard's text as soon as it is offered; a
-    // session ending right after the offer waits a moment for that copy.
-    clipboard_.wait_until_read(kClipboardCopyWait, [&] { return closed_.load(); });
+    clipboard_.wait_for_copy([&] { return closed_.load(); });
 }
 
 void PortalSession::create_session() {
-    PortalRequest request(bus_);
+    xdg_portal::PortalRequest request(bus_);
     GVariantBuilder options;
     request.start_options(&options);
-    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(new_token().c_str()));
+    g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                          g_variant_new_string(xdg_portal::new_token().c_str()));
     try {
         bus_.call(kRemoteDesktopTarget, "CreateSession", g_variant_new("(a{sv})", &options));
     } catch (const dbus::CallError& e) {
@@ -126,11 +119,12 @@ void PortalSession::create_session() {
     dbus::Variant handle = request.results("创建远程桌面会话").lookup("session_handle");
     if (!handle) throw std::runtime_error("桌面创建的远程桌面会话没有句柄");
     session_ = handle.string();
-    bus_.subscribe(kService, kSession, "Closed", session_, [this](const dbus::Variant&) { closed_ = true; });
+    bus_.subscribe(xdg_portal::kService, kSession, "Closed", session_,
+                   [this](const dbus::Variant&) { closed_ = true; });
 }
 
 void PortalSession::select_devices(unsigned remote_desktop_version) {
-    PortalRequest request(bus_);
+    xdg_portal::PortalRequest request(bus_);
     GVariantBuilder options;
     request.start_options(&options);
     g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kKeyboard | kPointer));
@@ -150,7 +144,7 @@ void PortalSession::select_devices(unsigned remote_desktop_version) {
 
 void PortalSession::select_sources() {
     bool cursor_metadata = portal_reports_pointer(bus_);
-    PortalRequest request(bus_);
+    xdg_portal::PortalRequest request(bus_);
     GVariantBuilder options;
     request.start_options(&options);
     g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kMonitorSource));
@@ -167,14 +161,15 @@ void PortalSession::select_sources() {
 // Asked before the session starts, as the portal wants; without the
 // interface the clipboard stays unavailable.
 void PortalSession::request_clipboard() {
-    if (!interface_version(bus_, kClipboard)) {
+    if (!xdg_portal::interface_version(bus_, kClipboard)) {
         no_clipboard_ = kNoClipboardInterface;
         return;
     }
-    bus_.subscribe(kService, kClipboard, "SelectionTransfer", kObjectPath, [this](const dbus::Variant& parameters) {
-        if (parameters.child(0).string() != session_) return;
-        serve_clipboard(parameters.child(1).string(), g_variant_get_uint32(parameters.child(2).get()));
-    });
+    bus_.subscribe(xdg_portal::kService, kClipboard, "SelectionTransfer", xdg_portal::kObjectPath,
+                   [this](const dbus::Variant& parameters) {
+                       if (parameters.child(0).string() != session_) return;
+                       serve_clipboard(parameters.child(1).string(), g_variant_get_uint32(parameters.child(2).get()));
+                   });
     try {
         bus_.call(kClipboardTarget, "RequestClipboard", g_variant_new("(o@a{sv})", session_.c_str(), no_options()));
     } catch (const dbus::CallError& e) {
@@ -189,7 +184,7 @@ dbus::Variant PortalSession::start() {
                               : "桌面接下来会弹出授权对话框：请选择全部显示器，允许远程操作键盘和鼠标，再点“共享”或“允许”。") +
               (persists_ ? "授权会保存下来，以后的运行不再询问。"
                          : "这个桌面的门户不能记住远程桌面授权，每次运行都会询问一次。"));
-    PortalRequest request(bus_);
+    xdg_portal::PortalRequest request(bus_);
     GVariantBuilder options;
     request.start_options(&options);
     try {
@@ -200,7 +195,7 @@ dbus::Variant PortalSession::start() {
     dbus::Variant results;
     try {
         results = request.results("远程桌面授权请求", kConsentWait);
-    } catch (const PortalRefusal&) {
+    } catch (const xdg_portal::PortalRefusal&) {
         throw std::runtime_error(kRefused);
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(std::string(e.what()) + "：请重新开始运行，并在桌面的对话框里允许远程桌面");
@@ -231,7 +226,7 @@ void PortalSession::open_streams(const dbus::Variant& streams) {
     }
     for (std::size_t i = 0; i < streams.size(); ++i) {
         dbus::Variant stream = streams.child(i);
-        screencast::RecordedMonitor monitor;
+        remote_desktop::RecordedMonitor monitor;
         monitor.node_id = g_variant_get_uint32(stream.child(0).get());
         dbus::Variant properties = stream.child(1);
         if (dbus::Variant position = properties.lookup("position")) {
@@ -248,7 +243,7 @@ void PortalSession::open_streams(const dbus::Variant& streams) {
                                   g_variant_new("(o@a{sv})", session_.c_str(), no_options()));
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string("桌面没有给出屏幕录制的PipeWire连接（") + e.what() + "）：" +
-                                     kStartPipeWire);
+                                     remote_desktop::kStartPipeWire);
         }
         monitor.video = std::make_unique<pipewire::VideoStream>(monitor.node_id, fd);
         monitors_.push_back(std::move(monitor));
@@ -261,7 +256,7 @@ void PortalSession::open_streams(const dbus::Variant& streams) {
 void PortalSession::place_monitors() {
     DisplayLayout layout;
     layout.logical = true;
-    for (const screencast::RecordedMonitor& recorded : monitors_) {
+    for (const remote_desktop::RecordedMonitor& recorded : monitors_) {
         pipewire::VideoStream::FrameSize frame = recorded.video->frame_size();
         const ScreenRect& told = recorded.monitor.area;
         double scale = told.width > 0 ? static_cast<double>(frame.width) / told.width : 1;
@@ -274,9 +269,9 @@ void PortalSession::place_monitors() {
 }
 
 void PortalSession::check_running() const {
-    if (closed_) throw std::runtime_error(kClosed);
+    if (closed_) throw std::runtime_error(remote_desktop::session_closed_text("桌面", ""));
     if (std::optional<std::string> failure = stream_failure()) {
-        throw std::runtime_error("桌面的屏幕录制流已停止（" + *failure + "）：本次运行不能再截屏。" + kStartPipeWire);
+        throw std::runtime_error(remote_desktop::stream_stopped_text("桌面", *failure));
     }
 }
 
@@ -285,22 +280,22 @@ void PortalSession::notify(const std::vector<dbus::Connection::Call>& calls) {
         bus_.call_in_a_row(kRemoteDesktopTarget, calls);
     } catch (const dbus::CallError& e) {
         check_running();
-        throw std::runtime_error(std::string("桌面没有接受模拟输入（") + e.what() + "）：请重新开始运行");
+        throw std::runtime_error(remote_desktop::input_refused_text("桌面", e.what()));
     }
 }
 
-void PortalSession::move_pointer(const screencast::RecordedMonitor& monitor, ScreenPoint stream_point) {
+void PortalSession::move_pointer(const remote_desktop::RecordedMonitor& monitor, ScreenPoint stream_point) {
     notify({{"NotifyPointerMotionAbsolute",
              g_variant_new("(o@a{sv}udd)", session_.c_str(), no_options(), monitor.node_id,
                            static_cast<double>(stream_point.x), static_cast<double>(stream_point.y))}});
 }
 
-void PortalSession::send(const std::vector<screencast::InputEvent>& events) {
+void PortalSession::send(const std::vector<remote_desktop::InputEvent>& events) {
     std::vector<dbus::Connection::Call> calls;
-    for (const screencast::InputEvent& event : events) {
+    for (const remote_desktop::InputEvent& event : events) {
         unsigned state = event.pressed ? 1 : 0;
         const char* method =
-            event.kind == screencast::InputEvent::Kind::button ? "NotifyPointerButton" : "NotifyKeyboardKeycode";
+            event.kind == remote_desktop::InputEvent::Kind::button ? "NotifyPointerButton" : "NotifyKeyboardKeycode";
         calls.push_back({method, g_variant_new("(o@a{sv}iu)", session_.c_str(), no_options(),
                                                static_cast<int>(event.code), state)});
     }
@@ -320,7 +315,7 @@ void PortalSession::set_clipboard_text(const std::string& text) {
     clipboard_.offer(text);
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&options, "{sv}", "mime_types", screencast::SelectionOffer::mime_types());
+    g_variant_builder_add(&options, "{sv}", "mime_types", remote_desktop::SelectionOffer::mime_types());
     try {
         bus_.call(kClipboardTarget, "SetSelection", g_variant_new("(oa{sv})", session_.c_str(), &options));
     } catch (const dbus::CallError& e) {

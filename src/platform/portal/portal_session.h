@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/linux/dbus_connection.h"
-#include "platform/linux/remote_desktop_session.h"
-#include "platform/linux/selection_offer.h"
+#include "platform/remote_desktop/remote_desktop_session.h"
+#include "platform/remote_desktop/selection_offer.h"
 
 namespace tenvik::portal {
 
@@ -19,7 +19,7 @@ namespace tenvik::portal {
 // dialog, unless a restore token kept from an earlier run lets the portal
 // skip it; the log says beforehand what is asked and why. Absolute motion
 // goes to a stream in its frames' pixels.
-class PortalSession : public screencast::RemoteDesktopSession {
+class PortalSession : public remote_desktop::RemoteDesktopSession {
 public:
     // Asks for keyboard, pointer and every monitor, waits for the answer and
     // for every monitor's first frame, then primes the input (Mutter behind
@@ -31,8 +31,8 @@ public:
     PortalSession& operator=(const PortalSession&) = delete;
 
     void check_running() const override;
-    void move_pointer(const screencast::RecordedMonitor& monitor, ScreenPoint stream_point) override;
-    void send(const std::vector<screencast::InputEvent>& events) override;
+    void move_pointer(const remote_desktop::RecordedMonitor& monitor, ScreenPoint stream_point) override;
+    void send(const std::vector<remote_desktop::InputEvent>& events) override;
     void scroll(int notches) override;
 
     // Offers the text as the clipboard's content through the portal's
@@ -57,7 +57,7 @@ private:
     // Why text cannot be pasted, while it cannot.
     std::optional<std::string> no_clipboard_;
     std::atomic<bool> closed_{false};
-    screencast::SelectionOffer clipboard_;
+    remote_desktop::SelectionOffer clipboard_;
 
     // Last, so that it goes first: its signal thread, which runs the handlers
     // above, ends before anything they touch. Closing it ends the session.

@@ -1,12 +1,12 @@
 #include "platform/portal/shared_portal_session.h"
 
-#include "platform/linux/shared_session.h"
+#include "platform/remote_desktop/shared_session.h"
 
 namespace tenvik::portal {
 
 namespace {
 
-screencast::SharedSession<PortalSession> shared;
+remote_desktop::SharedSession<PortalSession> shared;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "platform/desktop_automation.h"
+#include "platform/failsafe.h"
 #include "platform/pointer_path.h"
 #include "platform/win/win_input.h"
 #include "platform/win/win_monitors.h"
@@ -40,17 +41,9 @@ public:
         refuse_input_the_system_would_drop(*privileges_, win::pointer_position());
         win::send_wheel(amount);
     }
+    // The move skips move_to's check: mouse_down has just made it.
     void drag_to(double x, double y, double duration_seconds) override {
-        guard();
-        refuse_input_the_system_would_drop(*privileges_, button_point());
-        win::send_button(win::MouseButton::Left, true, button_point());
-        try {
-            move(x, y, duration_seconds);
-        } catch (...) {
-            win::send_button(win::MouseButton::Left, false, button_point());
-            throw;
-        }
-        win::send_button(win::MouseButton::Left, false, button_point());
+        hold_button_over([&] { mouse_down(); }, [&] { move(x, y, duration_seconds); }, [&] { mouse_up(); });
     }
 
     void key_down(const std::string& key) override {

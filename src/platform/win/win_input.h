@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/failsafe.h"
+#include "platform/screen_types.h"
 #include "platform/win/win_key_codes.h"
 
 namespace tenvik::win {

@@ -10,9 +10,6 @@ namespace {
 
 KeyCode code_of(NamedKey key) {
     using enum NamedKey;
-    if (key >= F1 && key <= F24) return {static_cast<WORD>(VK_F1 + (static_cast<int>(key) - static_cast<int>(F1)))};
-    if (key >= Numpad0 && key <= Numpad9)
-        return {static_cast<WORD>(VK_NUMPAD0 + (static_cast<int>(key) - static_cast<int>(Numpad0)))};
     switch (key) {
         case Ctrl: return {VK_CONTROL};
         case CtrlRight: return {VK_RCONTROL, true};
@@ -57,8 +54,17 @@ KeyCode code_of(NamedKey key) {
         case NextTrack: return {VK_MEDIA_NEXT_TRACK, true};
         case PrevTrack: return {VK_MEDIA_PREV_TRACK, true};
         case MediaStop: return {VK_MEDIA_STOP, true};
-        default: throw std::invalid_argument("按键没有对应的Windows虚拟键码");
+        // Only the ends of these ranges are enumerators; every key between
+        // them is taken after the switch.
+        case F1:
+        case F24:
+        case Numpad0:
+        case Numpad9: break;
     }
+    if (key >= F1 && key <= F24) return {static_cast<WORD>(VK_F1 + (static_cast<int>(key) - static_cast<int>(F1)))};
+    if (key >= Numpad0 && key <= Numpad9)
+        return {static_cast<WORD>(VK_NUMPAD0 + (static_cast<int>(key) - static_cast<int>(Numpad0)))};
+    throw std::invalid_argument("按键没有对应的Windows虚拟键码");
 }
 
 // VkKeyScanW's shift state: which modifiers the character needs.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::win {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop_automation.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::win {
 

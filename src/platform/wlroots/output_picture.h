@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/desktop_automation.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::wlroots {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/desktop_automation.h"
+#include "platform/linux/evdev_desktop_automation.h"
 #include "platform/wlroots/wlroots_session.h"
 
 namespace tenvik::wlroots {
@@ -12,13 +12,14 @@ namespace tenvik::wlroots {
 // river, labwc ...): screenshots through the compositor's capture protocol,
 // one picture per output placed on the whole-desktop grid of physical
 // pixels; the pointer and keys through a virtual pointer and keyboard of the
-// program's own. One Wayland connection serves a run: opened on first use,
+// program's own (the keyboard with a US keymap, so that every key has its
+// place). One Wayland connection serves a run: opened on first use,
 // closed by end_of_run.
 //
 // wlroots tells no client where the pointer is: the position is where this
 // facility last put it, and the fail-safe, which needs the user's own
 // pointer, cannot work here.
-class WlrootsDesktopAutomation : public DesktopAutomation {
+class WlrootsDesktopAutomation : public evdev::EvdevDesktopAutomation {
 public:
     RgbImage screenshot() override;
     std::vector<Monitor> monitors() override;
@@ -27,31 +28,21 @@ public:
     bool sees_user_pointer() override { return false; }
 
     void move_to(double x, double y, double duration_seconds) override;
-    void click() override;
-    void double_click() override;
-    void right_click() override;
-    void mouse_down() override;
-    void mouse_up() override;
-    void scroll(int amount) override;
-    void drag_to(double x, double y, double duration_seconds) override;
-
-    void key_down(const std::string& key) override;
-    void key_up(const std::string& key) override;
-    void press(const std::string& key) override;
-    void hotkey(const std::vector<std::string>& keys) override;
-    // The keyboard is the program's own, with a US keymap: every key has its
-    // place, and only a name that is no key fails.
-    void check_keys(const std::vector<std::string>& keys) override;
 
     // Nothing to switch: the corner a user pushes the pointer into is never
     // seen here.
     void set_failsafe(bool enabled) override;
     void end_of_run() override;
 
-private:
-    WlrootsSession& session();
+protected:
+    // The program's own virtual devices, with no fail-safe before them.
+    std::shared_ptr<evdev::EventSink> sink_to_act() override { return session(); }
+    std::shared_ptr<evdev::EventSink> sink_to_let_go() override { return session(); }
 
-    std::unique_ptr<WlrootsSession> session_;
+private:
+    std::shared_ptr<WlrootsSession> session();
+
+    std::shared_ptr<WlrootsSession> session_;
     // Kept across runs: the compositor leaves the pointer where it was.
     std::optional<ScreenPoint> pointer_;
 };

@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/desktop_automation.h"
-#include "platform/linux/input_events.h"
+#include "platform/linux/evdev_events.h"
+#include "platform/linux/wayland_connection.h"
+#include "platform/screen_types.h"
 #include "platform/wlroots/output_capture.h"
 #include "platform/wlroots/output_layout.h"
 #include "platform/wlroots/virtual_keyboard.h"
-#include "platform/linux/wayland_connection.h"
 
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_virtual_pointer_v1;
@@ -20,7 +20,7 @@ struct OutputReport;
 // The run's connection to a wlroots compositor: its outputs on the
 // whole-desktop grid, their pictures, and a pointer and a keyboard of the
 // program's own. Failures throw with a Chinese text that says what to do.
-class WlrootsSession {
+class WlrootsSession : public evdev::EventSink {
 public:
     WlrootsSession();
     ~WlrootsSession();
@@ -33,11 +33,8 @@ public:
     RgbImage screenshot();
     // Absolute motion to a pixel of an output (whole-desktop grid).
     void move_pointer(std::size_t output, ScreenPoint pixel);
-    // Sends the events in a row and returns once the compositor has taken
-    // them all.
-    void send(const std::vector<evdev::InputEvent>& events);
-    // Wheel notches; positive scrolls down, as the kernel counts them.
-    void scroll(int notches);
+    void send(const std::vector<evdev::InputEvent>& events) override;
+    void scroll(int notches) override;
 
 private:
     void read_outputs();

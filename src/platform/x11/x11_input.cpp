@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/desktop_automation.h"
+#include "platform/failsafe.h"
 #include "platform/pointer_path.h"
 #include "platform/x11/x11_key_names.h"
 
@@ -14,7 +16,6 @@ namespace tenvik::x11 {
 
 namespace {
 
-constexpr int kWheelUnitsPerNotch = 120;
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kWheelUpButton = 4;
 constexpr unsigned kWheelDownButton = 5;
@@ -72,19 +73,13 @@ void X11Input::click(unsigned button, int count) {
 }
 
 void X11Input::scroll(int amount) {
-    long notches = std::lround(static_cast<double>(amount) / kWheelUnitsPerNotch);
+    long notches = std::lround(static_cast<double>(amount) / DesktopAutomation::kWheelUnitsPerNotch);
     click(notches > 0 ? kWheelUpButton : kWheelDownButton, static_cast<int>(std::labs(notches)));
 }
 
 void X11Input::drag_to(double x, double y, double duration_seconds) {
-    set_button(kLeftButton, true);
-    try {
-        move_to(x, y, duration_seconds);
-    } catch (...) {
-        set_button(kLeftButton, false);
-        throw;
-    }
-    set_button(kLeftButton, false);
+    hold_button_over([&] { set_button(kLeftButton, true); }, [&] { move_to(x, y, duration_seconds); },
+                     [&] { set_button(kLeftButton, false); });
 }
 
 X11Input::Keys X11Input::keys_for(const std::vector<std::string>& names) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failsafe.h"
+#include "platform/screen_types.h"
 #include "platform/x11/x11_keyboard_map.h"
 
 namespace tenvik::x11 {
@@ -26,7 +26,7 @@ public:
     void move_to(double x, double y, double duration_seconds);
     void click(unsigned button, int count);
     void set_button(unsigned button, bool down);
-    // 120 units make one wheel notch; positive scrolls up.
+    // In the units of DesktopAutomation::scroll; positive scrolls up.
     void scroll(int amount);
     void drag_to(double x, double y, double duration_seconds);
 

@@ -14,8 +14,6 @@ namespace {
 
 KeySym keysym_of(NamedKey key) {
     using enum NamedKey;
-    if (key >= F1 && key <= F24) return XK_F1 + (static_cast<int>(key) - static_cast<int>(F1));
-    if (key >= Numpad0 && key <= Numpad9) return XK_KP_0 + (static_cast<int>(key) - static_cast<int>(Numpad0));
     switch (key) {
         case Ctrl: return XK_Control_L;
         case CtrlRight: return XK_Control_R;
@@ -60,8 +58,16 @@ KeySym keysym_of(NamedKey key) {
         case NextTrack: return XF86XK_AudioNext;
         case PrevTrack: return XF86XK_AudioPrev;
         case MediaStop: return XF86XK_AudioStop;
-        default: return NoSymbol;
+        // Only the ends of these ranges are enumerators; every key between
+        // them is taken after the switch.
+        case F1:
+        case F24:
+        case Numpad0:
+        case Numpad9: break;
     }
+    if (key >= F1 && key <= F24) return XK_F1 + (static_cast<int>(key) - static_cast<int>(F1));
+    if (key >= Numpad0 && key <= Numpad9) return XK_KP_0 + (static_cast<int>(key) - static_cast<int>(Numpad0));
+    return NoSymbol;
 }
 
 bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/monitor.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::x11 {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -249,6 +250,8 @@ private:
 
 }  // namespace
 
+// Every Linux desktop's: on Wayland our windows go through Xwayland
+// (ui/desktop_windows.h), so they are X11 windows there too.
 std::shared_ptr<OwnWindows> make_native_own_windows() { return std::make_shared<X11OwnWindows>(); }
 
 }  // namespace tenvik

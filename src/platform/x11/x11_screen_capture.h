@@ -4,7 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
-#include "platform/desktop_automation.h"
+#include "platform/screen_types.h"
 
 namespace tenvik::x11 {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_automation.h"
-#include "platform/linux/input_events.h"
+#include "platform/linux/evdev_events.h"
 #include "platform/linux/pipewire_video_stream.h"
+#include "platform/screen_types.h"
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 using evdev::InputEvent;
 
@@ -28,7 +28,7 @@ struct RecordedMonitor {
 // a Wayland desktop hands them out (Mutter's own interfaces, or a portal):
 // what the backends capture and act through. Absolute motion goes to a
 // monitor's stream in the pixels of its frames, which are physical pixels.
-class RemoteDesktopSession {
+class RemoteDesktopSession : public evdev::EventSink {
 public:
     virtual ~RemoteDesktopSession() = default;
 
@@ -60,12 +60,6 @@ public:
     virtual void check_running() const = 0;
     // Absolute motion to a pixel of a monitor's stream (physical pixels).
     virtual void move_pointer(const RecordedMonitor& monitor, ScreenPoint stream_point) = 0;
-    // Sends the events in a row, without waiting between them, and returns
-    // once the desktop has taken them all: a press and its release arrive
-    // together, since an application repeats a key held a moment too long.
-    virtual void send(const std::vector<InputEvent>& events) = 0;
-    // Wheel notches; positive scrolls down, as the kernel counts them.
-    virtual void scroll(int notches) = 0;
 
 protected:
     // Why a stream ended, once one has (PipeWire went, or the desktop ended it).
@@ -91,4 +85,4 @@ private:
     Motion priming_motion_;
 };
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop

@@ -1,25 +1,20 @@
-#include "platform/linux/remote_desktop_automation.h"
+#include "platform/remote_desktop/remote_desktop_automation.h"
 
 #include <chrono>
-#include <cmath>
 
 #include "platform/failsafe.h"
 #include "platform/linux/desktop_grid.h"
-#include "platform/linux/input_events.h"
 #include "platform/pointer_path.h"
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 namespace {
 
-constexpr int kWheelUnitsPerNotch = 120;
 // A desktop shows a move in the cursor metadata of the next frame.
 constexpr auto kCursorReportWait = std::chrono::milliseconds(500);
 // How long reports that differ from the facility's own last move count as
 // that move's echoes rather than as someone else's hand.
 constexpr auto kEchoWindow = std::chrono::seconds(2);
-
-using Kind = InputEvent::Kind;
 
 std::vector<Monitor> monitors_of(const RemoteDesktopSession& session) {
     std::vector<Monitor> monitors;
@@ -97,37 +92,4 @@ void RemoteDesktopAutomation::move_to(double x, double y, double duration_second
     own_move_ = OwnMove{target.pixel, std::chrono::steady_clock::now(), shown};
 }
 
-void RemoteDesktopAutomation::click() { session_to_act()->send(evdev::clicks(evdev::kLeftButton, 1)); }
-
-void RemoteDesktopAutomation::double_click() { session_to_act()->send(evdev::clicks(evdev::kLeftButton, 2)); }
-
-void RemoteDesktopAutomation::right_click() { session_to_act()->send(evdev::clicks(evdev::kRightButton, 1)); }
-
-void RemoteDesktopAutomation::mouse_down() { session_to_act()->send({{Kind::button, evdev::kLeftButton, true}}); }
-
-// Letting go is no new action: the fail-safe must not keep a button or key held.
-void RemoteDesktopAutomation::mouse_up() { open_()->send({{Kind::button, evdev::kLeftButton, false}}); }
-
-void RemoteDesktopAutomation::scroll(int amount) {
-    long notches = std::lround(static_cast<double>(amount) / kWheelUnitsPerNotch);
-    // The kernel counts a notch towards the user (down) as positive.
-    session_to_act()->scroll(static_cast<int>(-notches));
-}
-
-void RemoteDesktopAutomation::drag_to(double x, double y, double duration_seconds) {
-    hold_button_over([&] { mouse_down(); }, [&] { move_to(x, y, duration_seconds); }, [&] { mouse_up(); });
-}
-
-void RemoteDesktopAutomation::key_down(const std::string& key) { session_to_act()->send(evdev::key_events(key, true)); }
-
-void RemoteDesktopAutomation::key_up(const std::string& key) { open_()->send(evdev::key_events(key, false)); }
-
-void RemoteDesktopAutomation::press(const std::string& key) { hotkey({key}); }
-
-void RemoteDesktopAutomation::check_keys(const std::vector<std::string>& keys) { evdev::chord_events(keys); }
-
-void RemoteDesktopAutomation::hotkey(const std::vector<std::string>& keys) {
-    session_to_act()->send(evdev::chord_events(keys));
-}
-
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop

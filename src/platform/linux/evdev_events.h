@@ -26,4 +26,18 @@ std::vector<InputEvent> key_events(const std::string& key, bool down);
 // go down in order and up in reverse.
 std::vector<InputEvent> chord_events(const std::vector<std::string>& keys);
 
+// Where a desktop takes the events: a remote-desktop session, the virtual
+// devices of a wlroots compositor.
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+
+    // Sends the events in a row, without waiting between them, and returns
+    // once the desktop has taken them all: a press and its release arrive
+    // together, since an application repeats a key held a moment too long.
+    virtual void send(const std::vector<InputEvent>& events) = 0;
+    // Wheel notches; positive scrolls down, as the kernel counts them.
+    virtual void scroll(int notches) = 0;
+};
+
 }  // namespace tenvik::evdev

@@ -1,4 +1,4 @@
-#include "platform/linux/input_events.h"
+#include "platform/linux/evdev_events.h"
 
 namespace tenvik::evdev {
 

@@ -2,14 +2,13 @@
 
 #include <gio/gio.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 // Text offered as the clipboard's content through a remote-desktop session's
 // selection: the desktop asks the session for it whenever an application
@@ -30,9 +29,11 @@ public:
     void serve(const std::string& mime_type, const std::function<int()>& open_pipe,
                const std::function<void(bool served)>& done, const std::function<bool()>& ending);
 
-    // Waits up to the timeout until the newest text offered has been read
-    // once, or `ending` says nobody will read it.
-    void wait_until_read(std::chrono::milliseconds timeout, const std::function<bool()>& ending);
+    // For a session that ends: a desktop may copy the text as soon as it is
+    // offered (GNOME does, to keep it after the session), so this waits a
+    // moment until the newest text offered has been read once, or `ending`
+    // says nobody will read it.
+    void wait_for_copy(const std::function<bool()>& ending);
 
 private:
     std::mutex mutex_;
@@ -41,4 +42,4 @@ private:
     bool text_read_ = false;           // guarded by mutex_
 };
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 // The one session of a kind in the process, which the desktop automation and
 // the clipboard share: opened on first use and kept for the run, so that
@@ -34,4 +34,4 @@ private:
     std::shared_ptr<Session> session_;
 };
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/desktop_automation.h"
-#include "platform/linux/remote_desktop_session.h"
+#include "platform/linux/evdev_desktop_automation.h"
+#include "platform/remote_desktop/remote_desktop_session.h"
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 // The facility on a Wayland desktop that hands out a remote-desktop session
 // with screen-cast streams: screenshots are the newest frames of the streams,
@@ -18,7 +18,7 @@ namespace tenvik::screencast {
 // the streams' cursor metadata where they carry it, else it is where the
 // facility last put it. The session is opened on first use and ended by
 // end_of_run.
-class RemoteDesktopAutomation : public DesktopAutomation {
+class RemoteDesktopAutomation : public evdev::EvdevDesktopAutomation {
 public:
     // `open` gives the running session, opening it when there is none;
     // `end` ends it.
@@ -30,23 +30,15 @@ public:
     ScreenPoint pointer_position() override;
 
     void move_to(double x, double y, double duration_seconds) override;
-    void click() override;
-    void double_click() override;
-    void right_click() override;
-    void mouse_down() override;
-    void mouse_up() override;
-    void scroll(int amount) override;
-    void drag_to(double x, double y, double duration_seconds) override;
-
-    void key_down(const std::string& key) override;
-    void key_up(const std::string& key) override;
-    void press(const std::string& key) override;
-    void hotkey(const std::vector<std::string>& keys) override;
-    // Every key has its place on the keyboard: only a name that is no key fails.
-    void check_keys(const std::vector<std::string>& keys) override;
 
     void set_failsafe(bool enabled) override;
     void end_of_run() override;
+
+protected:
+    std::shared_ptr<evdev::EventSink> sink_to_act() override { return session_to_act(); }
+    // Letting go is no new action: the fail-safe must not keep a button or
+    // key held.
+    std::shared_ptr<evdev::EventSink> sink_to_let_go() override { return open_(); }
 
 private:
     // The running session, after the fail-safe check when it is on.
@@ -69,4 +61,4 @@ private:
     std::optional<OwnMove> own_move_;
 };
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop

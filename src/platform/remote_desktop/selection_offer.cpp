@@ -1,18 +1,20 @@
-#include "platform/linux/selection_offer.h"
+#include "platform/remote_desktop/selection_offer.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <stdexcept>
 
 #include "common/log_print.h"
 #include "platform/linux/descriptor_write.h"
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 namespace {
 
+constexpr auto kCopyWait = std::chrono::seconds(2);
 constexpr auto kReadSettle = std::chrono::milliseconds(300);
 
 const char* const kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
@@ -65,11 +67,11 @@ void SelectionOffer::serve(const std::string& mime_type, const std::function<int
     }
 }
 
-void SelectionOffer::wait_until_read(std::chrono::milliseconds timeout, const std::function<bool()>& ending) {
+void SelectionOffer::wait_for_copy(const std::function<bool()>& ending) {
     std::unique_lock lock(mutex_);
-    read_.wait_for(lock, timeout, [&] { return !text_ || text_read_ || ending(); });
+    read_.wait_for(lock, kCopyWait, [&] { return !text_ || text_read_ || ending(); });
     // The desktop may still be reading the pipe when the transfer is done.
     if (text_ && text_read_ && !ending()) read_.wait_for(lock, kReadSettle, [&] { return ending(); });
 }
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop

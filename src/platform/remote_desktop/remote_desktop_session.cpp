@@ -1,11 +1,11 @@
-#include "platform/linux/remote_desktop_session.h"
+#include "platform/remote_desktop/remote_desktop_session.h"
 
 #include <algorithm>
 #include <thread>
 
 #include "platform/linux/evdev_keys.h"
 
-namespace tenvik::screencast {
+namespace tenvik::remote_desktop {
 
 namespace {
 
@@ -77,4 +77,4 @@ void RemoteDesktopSession::prime_input() {
     std::this_thread::sleep_for(kPrimeSettle);
 }
 
-}  // namespace tenvik::screencast
+}  // namespace tenvik::remote_desktop
